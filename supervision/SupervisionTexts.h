@@ -118,4 +118,12 @@ inline constexpr const char* kBackupCompleted = "backup completed";
 inline constexpr const char* kBackupAreaNotCopied = "backup area not copied to medium: ";
 // A recording that could not be deleted keeps its call record.
 inline constexpr const char* kErrorDeletingFile = "error deleting file ";
+// The start-up check of what an interrupted run left (each followed by the number of calls).
+inline constexpr const char* kRepairBackToMain =
+    "Interrupted backup: calls whose recordings were not moved, back on the main storage medium: ";
+inline constexpr const char* kRepairDeletionsFinished =
+    "Interrupted recycling: calls whose recordings were deleted, removed: ";
+inline constexpr const char* kRepairUnmarked =
+    "Interrupted recycling: calls whose recordings were not deleted, kept: ";
+inline constexpr const char* kRepairFailed = "The calls of an interrupted storage run could not be saved: ";
 }  // namespace SupervisionTexts

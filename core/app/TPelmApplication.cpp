@@ -45,6 +45,7 @@
 #include "TQtWaveOutput.h"
 #include "TRecorderFeature.h"
 #include "TSearchPage.h"
+#include "TStorageRepair.h"
 #include "TStorageRuns.h"
 #include "TSupervisionFeature.h"
 #include "TTreeController.h"
@@ -291,6 +292,14 @@ bool TPelmApplication::Start() {
         for (const QString& line : salvage) log_->LogGeneral(line);
         ShowMessage(salvage.join('\n'));
     }
+    // What a storage run cut off left: every record names where its recording is again.
+    try {
+        TStorageRepair(*db_, settings).Repair();
+    } catch (const std::exception& e) {
+        const QString text = SupervisionTexts::kRepairFailed + QString::fromUtf8(e.what());
+        log_->LogGeneral(text);
+        ShowMessage(text);
+    }
     recorderFeature_ = std::make_unique<TRecorderFeature>(*recorder_);
     controller_->SetRecorder(recorderFeature_.get());
 
@@ -331,8 +340,8 @@ bool TPelmApplication::Start() {
     });
     if (g.StartupAbort) return false;
 
-    // The recordings' used space, before the timers start.
-    g.UsedSpaceKb = db_->SumUsedSpace();
+    // The recordings' used space, counted from the recordings folder, before the timers start.
+    g.UsedSpaceKb = TStorageRepair::UsedSpaceKb(settings.edtFolder);
     return !g.StartupAbort;
 }
 

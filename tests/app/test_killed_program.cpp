@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "TFreshUserDirs.h"
 #include "CoreTexts.h"
 #include "DatabaseFixture.h"
 #include "RecordingTexts.h"
@@ -19,6 +18,7 @@
 #include "TCallsGrid.h"
 #include "TFolderTree.h"
 #include "TFolderTreeView.h"
+#include "TFreshUserDirs.h"
 #include "TMainController.h"
 #include "TPelmApplication.h"
 #include "TfmPelmUsb.h"
@@ -78,6 +78,17 @@ protected:
             const QByteArray got = p.readLine().trimmed();
             if (seen) *seen << got;
         }
+    }
+    // Kills the program at a random moment within `ms`, keeping the lines it said until then.
+    static void KillWithin(QProcess& p, int ms, QByteArrayList& seen) {
+        const int wait = QRandomGenerator::global()->bounded(0, ms);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < wait) {
+            p.waitForReadyRead(20);
+            while (p.canReadLine()) seen << p.readLine().trimmed();
+        }
+        Kill(p, &seen);
     }
     // Seconds of audio ffmpeg decodes from a recording.
     static double DecodedSeconds(const QString& path) {
@@ -158,14 +169,7 @@ TEST_F(KilledProgramTest, FiftyKillsAtRandomMomentsLoseNoCallAndNoRecording) {
         ASSERT_TRUE(WaitFor(*runner, "begin", &said))
             << run << ": " << runner->readAllStandardError().toStdString();
         // Anywhere: in a call, while it is filed, between calls.
-        const int wait = QRandomGenerator::global()->bounded(0, 2500);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < wait) {
-            runner->waitForReadyRead(20);
-            while (runner->canReadLine()) said << runner->readLine().trimmed();
-        }
-        Kill(*runner, &said);
+        KillWithin(*runner, 2500, said);
     }
     const int begun = Count(said, "begin");
     const int filed = Count(said, "filed");
@@ -208,4 +212,29 @@ TEST_F(KilledProgramTest, FiftyKillsAtRandomMomentsLoseNoCallAndNoRecording) {
     }
     EXPECT_GT(memos, 0);  // memos saved before a kill are kept
     program.MainController()->Exit();
+}
+
+// Kills during recycling and backup runs (while records are marked or labelled, recordings
+// deleted or moved, the backup area emptied), each followed by a start: after every start each
+// record names where its recording is, no recording lacks its record, and the used space is the
+// recordings folder's.
+TEST_F(KilledProgramTest, FiftyKillsDuringStorageRunsLeaveEveryRecordWhereItsRecordingIs) {
+    const QString medium = home.Root() + "/medium";
+    ASSERT_TRUE(QDir().mkpath(medium));
+    QByteArrayList said;
+    for (int run = 0; run <= 50; ++run) {
+        std::unique_ptr<QProcess> runner =
+            Launch({run % 2 ? "--storage=backup" : "--storage=recycle", "--medium=" + medium});
+        QByteArrayList lines;
+        ASSERT_TRUE(WaitFor(*runner, "check", &lines))
+            << run << ": " << runner->readAllStandardError().toStdString();
+        EXPECT_EQ(lines.last().toStdString(), "check ok") << "after kill " << run;
+        if (run == 50) {
+            Kill(*runner);
+            break;
+        }
+        ASSERT_TRUE(WaitFor(*runner, "run", &said)) << runner->readAllStandardError().toStdString();
+        KillWithin(*runner, 1500, said);
+    }
+    EXPECT_LT(Count(said, "ended"), 40);  // most runs were cut off
 }

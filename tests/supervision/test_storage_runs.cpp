@@ -17,6 +17,7 @@
 #include "TChannelTable.h"
 #include "TDatasetModel.h"
 #include "TFailingWrites.h"
+#include "TStorageRepair.h"
 #include "TStorageRuns.h"
 #include "TVolgaEnv.h"
 #include "TfmPelmorantDB.h"
@@ -412,4 +413,36 @@ TEST_F(StorageRunsTest, TheExitDoesNotWaitForRunsToFinish) {
     EXPECT_FALSE(runs->RecycleRunning() || runs->BackupRunning());
     runs->StartRecycleRun();  // nothing starts once the program is ending
     EXPECT_FALSE(runs->RecycleRunning());
+}
+
+// What runs cut off by a kill left, mended at start: each record names where its recording is,
+// and the used space is what the recordings folder holds.
+TEST_F(StorageRunsTest, TheStartMendsWhatAnInterruptedRunLeft) {
+    Open();
+    File({{"unmoved.wav", 10},
+          {"copied.wav", 20},
+          {"other.wav", 30},
+          {"moved.wav", 40},
+          {"deleted.wav", 50},
+          {"undeleted.wav", 60},
+          {"main.wav", 70}});
+    for (const char* name : {"unmoved.wav", "copied.wav", "other.wav", "moved.wav"})
+        SetMedium(name, kLabel, 1);
+    for (const char* name : {"deleted.wav", "undeleted.wav"}) SetMedium(name, T::kToBeDeleted, 0);
+    QDir().mkpath(Area());
+    // A move onto another volume cut off after its copy, one whose area file is not its copy,
+    // one moved, and a recording recycled before its record was.
+    ASSERT_TRUE(QFile::copy(settings.edtFolder + "copied.wav", Area() + "copied.wav"));
+    WriteFile(Area() + "other.wav", 5);
+    ASSERT_TRUE(QFile::rename(settings.edtFolder + "moved.wav", Area() + "moved.wav"));
+    ASSERT_TRUE(QFile::remove(settings.edtFolder + "deleted.wav"));
+
+    const TStorageRepair::Summary s = TStorageRepair(*db, settings).Repair();
+    EXPECT_EQ(std::tuple(s.BackToMain, s.DeletionsFinished, s.Unmarked), std::tuple(3, 1, 1));
+    EXPECT_EQ(Saved(), (QStringList{"unmoved.wav" + kMain, "copied.wav" + kMain,
+                                    "other.wav" + kMain, "moved.wav " + kLabel + " 1",
+                                    "undeleted.wav" + kMain, "main.wav" + kMain}));
+    EXPECT_EQ(QDir(Area()).entryList(QDir::Files), (QStringList{"moved.wav", "other.wav"}));
+    EXPECT_EQ(TStorageRepair::UsedSpaceKb(settings.edtFolder), 10 + 20 + 30 + 60 + 70);
+    EXPECT_EQ(TStorageRepair(*db, settings).Repair().Changed(), false);  // nothing left to mend
 }
