@@ -117,15 +117,19 @@ private slots:
         grid->setCurrentIndex(grid->model()->index(ordinary[0], 0));
         SelectRows(grid, {ordinary[0]});
         const qsizetype asked = messages_->Asked.size();
+        bool dialogAsked = false;
         WhenModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             dialog->selectFile(again);
-            WhenModal<QMessageBox>(
-                [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+            WhenModal<QMessageBox>([&](QMessageBox* box) {
+                dialogAsked = true;
+                box->button(QMessageBox::Yes)->click();
+            });
             static_cast<QDialog*>(dialog)->accept();
         });
         MenuItem(w, "Copy to folder...")->trigger();
+        QVERIFY(dialogAsked);
         QCOMPARE(QFileInfo(again).size(),
                  QFileInfo(settings.edtFolder + files[ordinary[0]]).size());
         QCOMPARE(messages_->Asked.size(), asked);
