@@ -1,7 +1,6 @@
 #include "TFileActions.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <exception>
 
