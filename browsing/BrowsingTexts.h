@@ -10,6 +10,15 @@ inline constexpr const char* kMoveCaption = "Move";
 inline constexpr const char* kMoveLabel = "Move the item(s) to the selected folder";
 inline constexpr const char* kOk = "Ok";
 inline constexpr const char* kCancel = "Cancel";
+// "Copy to folder...": a file of the same name asked about (the buttons in this order), and the
+// files that could not be copied (one message with a line each, and a log line each).
+inline constexpr const char* kReplaceQuestion = "%1 already exists.\nDo you want to replace it?";
+inline constexpr const char* kYes = "Yes";
+inline constexpr const char* kNo = "No";
+inline constexpr const char* kYesToAll = "Yes to all";
+inline constexpr const char* kCopyFailed = "These files could not be copied to %1:";
+inline constexpr const char* kCopyFailedFile = "%1: %2";
+inline constexpr const char* kCopyFailedLog = "Copy to folder: %1 not copied to %2: %3";
 // E-mail: the body, a missing recording, and a mail program that could not take the message.
 inline constexpr const char* kProductAddress = "https://pelmorant.example.org/";
 inline constexpr const char* kMailBodyStart = "Hello,\n\n\nRecorded with ";

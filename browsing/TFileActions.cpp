@@ -1,7 +1,6 @@
 #include "TFileActions.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <exception>
 
@@ -10,6 +9,8 @@
 #include "DatabaseTexts.h"
 #include "ICallRows.h"
 #include "TDatasetModel.h"
+#include "TEventLog.h"
+#include "TFileOps.h"
 #include "TLiveSettings.h"
 #include "TMailHandOff.h"
 #include "TMessages.h"
@@ -106,26 +107,45 @@ QString TFileActions::CopySuggestion() const {
     return QString::fromStdString(set.FieldByName("fileName").AsString()).trimmed();
 }
 
-void TFileActions::CopyToFolder(const QString& folder) {
+void TFileActions::CopyToFolder(const QString& folder, const QString& confirmedName) {
     const QStringList names = TargetFileNames();
     const int count = static_cast<int>(names.size());
     const bool many = count > 4;
-    for (int i = 0; i < count; ++i) {
-        const QString name = names[i];
-        if (!TfmPelmorantDB::IsSafeFileName(name)) continue;
+    const QStringList buttons{BrowsingTexts::kYes, BrowsingTexts::kNo, BrowsingTexts::kYesToAll,
+                              BrowsingTexts::kCancel};
+    bool replaceAll = false, cancelled = false;
+    QStringList failed;
+    auto copy = [&](const QString& name) {
+        if (name == DatabaseTexts::kSmdr || !TfmPelmorantDB::IsSafeFileName(name)) return;
         const QString from = settings_.edtFolder + name;
         const QString to = QDir(folder).filePath(name);
-        // Copying a file onto itself would first remove it: it already is where it goes.
         const QFileInfo source(from), target(to);
-        if (source.exists() &&
-            (!target.exists() || source.canonicalFilePath() != target.canonicalFilePath())) {
-            QFile::remove(to);
-            QFile::copy(from, to);
+        if (source.exists() && (target.exists() || target.isSymLink())) {
+            // Already where it goes (the recordings folder itself).
+            if (source.canonicalFilePath() == target.canonicalFilePath()) return;
+            if (!replaceAll && name != confirmedName) {
+                const int answer = TMessages::Instance().Choose(
+                    QString(BrowsingTexts::kReplaceQuestion).arg(to), buttons);
+                if (answer == 1) return;  // this one is left alone
+                cancelled = answer != 0 && answer != 2;
+                if (cancelled) return;
+                replaceAll = answer == 2;
+            }
         }
+        // A missing recording fails here with the system's reason too.
+        QString error;
+        if (TFileOps::CopyReplacing(from, to, &error)) return;
+        failed << QString(BrowsingTexts::kCopyFailedFile).arg(name, error);
+        LogGeneral(QString(BrowsingTexts::kCopyFailedLog).arg(name, folder, error));
+    };
+    for (int i = 0; i < count && !cancelled; ++i) {
+        copy(names[i]);
         if (many && Progress) Progress(i + 1, count);
     }
     if (many && Progress) Progress(-1, 0);
     GridInUse().ClearRowSelection();
+    if (!failed.isEmpty())
+        ShowMessage(QString(BrowsingTexts::kCopyFailed).arg(folder) + "\n" + failed.join('\n'));
 }
 
 QString TFileActions::MailBody() {

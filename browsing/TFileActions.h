@@ -52,10 +52,13 @@ public:
     void DeleteFiles();
     // Sets the folder of the target rows' calls (what "Move to..." and a drop on the tree do).
     void MoveTo(const QString& folderId);
-    // Copies the target rows' recordings into `folder`, replacing files of the same name; a
-    // file that is its own target (the recordings folder itself) is left as it is, and a
-    // missing recording is passed over.
-    void CopyToFolder(const QString& folder);
+    // Copies the target rows' recordings into `folder`. A file of the same name there is
+    // replaced only when the user says so (Yes, No, Yes to all or Cancel, asked once per file;
+    // `confirmedName` was already agreed to in the save dialog), and only by a whole copy: a
+    // copy that fails (full disk, read-only folder, missing recording) leaves the old file as
+    // it was. A file that is its own target (the recordings folder itself) is left as it is.
+    // The failures are shown together at the end and logged one line each.
+    void CopyToFolder(const QString& folder, const QString& confirmedName = QString());
     // The current row of the grid in view as the player takes it; none without a row.
     std::optional<TPlayer::Call> CurrentCall() const;
     // The name the copy dialog suggests: the current row's file, or "Selected Files".

@@ -11,4 +11,10 @@ public:
     // Moves a file, also to another volume (a copy beside the target, on the disk before it
     // takes the target's name, then the original is removed); fails when the target exists.
     static bool MoveNoReplace(const QString& from, const QString& to);
+    // Copies a file to `to`, replacing a file of that name only once the copy is whole: the
+    // data goes to a temporary file in the target's folder, is flushed to the disk and then
+    // takes the name (a replaced file's permission bits are kept, a new file gets the
+    // source's). On failure (full disk, read-only folder, I/O error) the old file is left as
+    // it was, the temporary file is removed and `error` holds the system's reason.
+    static bool CopyReplacing(const QString& from, const QString& to, QString* error = nullptr);
 };

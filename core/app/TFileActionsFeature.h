@@ -3,6 +3,7 @@
 // export of the call data. The dialogs that ask for a folder are given by the program.
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 #include <functional>
 
@@ -46,9 +47,12 @@ public:
                 if (ChooseFolder) actions_.MoveTo(ChooseFolder());
                 break;
             case Command::CopyTo:
-                if (ChooseCopyFolder) {
-                    const QString folder = ChooseCopyFolder(actions_.CopySuggestion());
-                    if (!folder.isEmpty()) actions_.CopyToFolder(folder);
+                if (ChooseCopyPath) {
+                    const QString path = ChooseCopyPath(actions_.CopySuggestion());
+                    if (!path.isEmpty()) {
+                        const QFileInfo chosen(path);
+                        actions_.CopyToFolder(chosen.absolutePath(), chosen.fileName());
+                    }
                 }
                 break;
             case Command::EmailFile:
@@ -74,9 +78,9 @@ public:
 
     // The folder "Move to..." files the calls into (empty: cancelled).
     std::function<QString()> ChooseFolder;
-    // The folder "Copy to folder..." copies into, asked with a suggested file name (empty:
-    // cancelled).
-    std::function<QString(const QString& suggestedName)> ChooseCopyFolder;
+    // A path in the folder "Copy to folder..." copies into, asked with a suggested file name
+    // (empty: cancelled). The dialog has asked before a file of the chosen name is replaced.
+    std::function<QString(const QString& suggestedName)> ChooseCopyPath;
 
 private:
     TFileActions& actions_;

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -221,12 +220,11 @@ bool TPelmApplication::Start() {
         TfmMoveTo dialog(db_->Tree, main_.get());
         return dialog.ChooseFolder();
     };
-    fileActionsFeature_->ChooseCopyFolder = [this](const QString& suggested) {
-        // A save dialog: the folder of the chosen path is taken, the name itself is not used.
-        const QString path = QFileDialog::getSaveFileName(
-            main_.get(), QString(), QDir(QDir::homePath()).filePath(suggested), QString(), nullptr,
-            QFileDialog::DontConfirmOverwrite);
-        return path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+    fileActionsFeature_->ChooseCopyPath = [this](const QString& suggested) {
+        // A save dialog: the recordings go into the chosen path's folder under their own names;
+        // it asks before the chosen name replaces a file.
+        return QFileDialog::getSaveFileName(main_.get(), QString(),
+                                            QDir(QDir::homePath()).filePath(suggested));
     };
     controller_->SetFileActions(fileActionsFeature_.get());
     fileActions_->UpdateFileActions();

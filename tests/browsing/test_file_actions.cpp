@@ -1,6 +1,7 @@
 // The file actions without a window: the enabled states for no records, an "SMDR" row and an
 // ordinary row; the memo rules; deleting with the recordings; the search view's rows standing
-// for Calls records by callID.
+// for Calls records by callID; copying out, replacing a file only when the user says so and
+// keeping it when the volume is full or read-only.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,9 +12,11 @@
 
 #include "BrowsingTexts.h"
 #include "DatabaseFixture.h"
-#include "TFakeXdgEmail.h"
 #include "ICallRows.h"
+#include "TFakeXdgEmail.h"
 #include "TFileActions.h"
+#include "TFullDisk.h"
+#include "TReadOnlyFolder.h"
 #include "Tchannel.h"
 #include "TfmMoveTo.h"
 #include "TfmPelmorantDB.h"
@@ -61,10 +64,42 @@ protected:
         t.SetRecNo(row + 1);
         return QString::fromStdString(t.FieldByName("Memo").AsString());
     }
-    QByteArray TableFile() {
-        QFile f(globals.AppDataDir + "/Calls.d");
+    static QByteArray Contents(const QString& path) {
+        QFile f(path);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
+    }
+    QByteArray TableFile() { return Contents(globals.AppDataDir + "/Calls.d"); }
+    static void Write(const QString& path, const QByteArray& data) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(data), data.size());
+    }
+    static QStringList Entries(const QString& folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    // The first call's recording copied into `folder`, which holds an older file of its name
+    // and which `refuse` then makes refuse the copy, returning the reason the system gives. The
+    // old file stays byte for byte, nothing is left beside it, and the failure is shown once and
+    // logged once.
+    void ExpectTheOldFileKept(const QString& folder, const std::function<QString()>& refuse) {
+        const QString name = "0_20261209_090000.wav";
+        const QByteArray old(3000, 'o');
+        Write(folder + "/" + name, old);
+        const QString reason = refuse();
+        ASSERT_FALSE(reason.isEmpty());
+        const QStringList entries = Entries(folder);
+        messages.shown.clear();
+        log.Clear();
+        logger.Rows = {0};
+        actions->CopyToFolder(folder, name);  // agreed to in the save dialog
+        EXPECT_EQ(Contents(folder + "/" + name), old);
+        EXPECT_EQ(Entries(folder), entries);
+        EXPECT_EQ(messages.shown, QStringList{QString(BrowsingTexts::kCopyFailed).arg(folder) +
+                                              "\n" + name + ": " + reason});
+        ASSERT_EQ(log.LineCount(), 1);
+        EXPECT_TRUE(log.Lines().first().endsWith(
+            "(" + QString(BrowsingTexts::kCopyFailedLog).arg(name, folder, reason) + ")"));
     }
 
     std::unique_ptr<TfmPelmorantDB> db;
@@ -224,11 +259,73 @@ TEST_F(FileActionsTest, CopyingRecordingsOutAndOntoThemselves) {
     EXPECT_EQ(QFileInfo(out.path() + "/0_20261209_090000.wav").size(), 4 * 1024);
     EXPECT_EQ(logger.Cleared, 1);
 
-    // Into the recordings folder itself: every recording stays whole.
+    // The recording gone since is said; the SMDR row is not.
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown.first().contains("0_20261209_090002.wav"));
+    EXPECT_FALSE(messages.shown.first().contains("SMDR"));
+
+    // Into the recordings folder itself: every recording stays whole, and nothing is asked.
     logger.Rows = {0, 3};
     actions->CopyToFolder(settings.edtFolder);
     EXPECT_EQ(QFileInfo(settings.edtFolder + "0_20261209_090000.wav").size(), 4 * 1024);
     EXPECT_EQ(QFileInfo(settings.edtFolder + "1_20261209_090003.wav").size(), 2 * 1024);
+    EXPECT_TRUE(messages.choices.isEmpty());
+}
+
+TEST_F(FileActionsTest, AFileOfTheSameNameIsReplacedOnlyAfterAYes) {
+    for (int i = 0; i < 3; ++i) File(0, "m", 4);
+    const QStringList names{"0_20261209_090000.wav", "0_20261209_090001.wav",
+                            "0_20261209_090002.wav"};
+    // The answers by button: 0 Yes, 1 No, 2 Yes to all, 3 Cancel; none left: the box closed.
+    struct Case {
+        const char* what;
+        QString confirmed;  // the name agreed to in the save dialog
+        QList<int> answers;
+        QString replaced;  // per file: Y replaced, N kept
+        int asked;
+    };
+    const Case cases[] = {
+        {"yes, then cancel: nothing more is copied", "", {0, 3}, "YNN", 2},
+        {"no, then yes to all", "", {1, 2}, "NYY", 2},
+        {"the box closed stops like cancel", "", {}, "NNN", 1},
+        {"the name agreed to in the save dialog is not asked again", names[1], {1, 1}, "NYN", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir out;
+        for (const QString& name : names) Write(out.filePath(name), "old");
+        messages.choices.clear();
+        messages.chooseAnswers = c.answers;
+        logger.Rows = {0, 1, 2};
+        actions->CopyToFolder(out.path(), c.confirmed);
+        QString replaced;
+        for (const QString& name : names)
+            replaced += QFileInfo(out.filePath(name)).size() == 4 * 1024 ? 'Y' : 'N';
+        EXPECT_EQ(replaced, c.replaced);
+        EXPECT_EQ(messages.choices.size(), c.asked);
+        EXPECT_EQ(messages.choices.first(),
+                  QString(BrowsingTexts::kReplaceQuestion).arg(out.filePath(names[0])));
+        EXPECT_EQ(Entries(out.path()), names);
+    }
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+TEST_F(FileActionsTest, ACopyOntoAFullOrReadOnlyVolumeKeepsTheOldFile) {
+    File(0, "a", 200);
+    {
+        TFullDisk disk;
+        // Some room, but less than the recording needs: the copy is cut short by the full disk.
+        ExpectTheOldFileKept(disk.Path(), [&] {
+            Write(disk.Path() + "/spare", QByteArray(64 * 1024, 's'));
+            if (!disk.Fill() || !QFile::remove(disk.Path() + "/spare")) return QString();
+            return QString(disk.RealFileSystem() ? "No space left on device" : "File too large");
+        });
+    }
+    TReadOnlyFolder folder;
+    ExpectTheOldFileKept(folder.Path(), [&] {
+        if (!folder.Protect()) return QString();
+        return QString(folder.RealFileSystem() ? "Read-only file system" : "Permission denied");
+    });
 }
 
 TEST_F(FileActionsTest, EmailAttachesTheRecordingsThatExistThroughXdgEmail) {

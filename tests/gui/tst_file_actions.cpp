@@ -1,9 +1,11 @@
 // The file actions in the running program, driven through the File menu by the texts it shows:
 // their enabled states for no records, an "SMDR" row and an ordinary row; a memo; a move through
-// the "Move" dialog; a copy through the save dialog; a mail through xdg-email (a stand-in on
-// PATH); a delete with its question, the recordings and the used space going with the rows.
+// the "Move" dialog; a copy through the save dialog, which asks before it replaces a file; a
+// mail through xdg-email (a stand-in on PATH); a delete with its question, the recordings and
+// the used space going with the rows.
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -107,6 +109,30 @@ private slots:
         QStringList copied{files[ordinary[0]], files[ordinary[1]]};
         copied.sort();
         QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), copied);
+        // Again, onto the copy of the suggested name: the save dialog asks before it is
+        // replaced, and the file actions do not ask a second time.
+        const QString again = out.filePath(files[ordinary[0]]);
+        QFile shorter(again);
+        QVERIFY(shorter.resize(1));
+        grid->setCurrentIndex(grid->model()->index(ordinary[0], 0));
+        SelectRows(grid, {ordinary[0]});
+        const qsizetype asked = messages_->Asked.size();
+        bool dialogAsked = false;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->selectFile(again);
+            WhenModal<QMessageBox>([&](QMessageBox* box) {
+                dialogAsked = true;
+                box->button(QMessageBox::Yes)->click();
+            });
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        MenuItem(w, "Copy to folder...")->trigger();
+        QVERIFY(dialogAsked);
+        QCOMPARE(QFileInfo(again).size(),
+                 QFileInfo(settings.edtFolder + files[ordinary[0]]).size());
+        QCOMPARE(messages_->Asked.size(), asked);
 
         // A mail with the SMDR row and a recording gone since: the others are attached.
         QFile::remove(settings.edtFolder + files[ordinary[1]]);

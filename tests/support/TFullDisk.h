@@ -1,12 +1,11 @@
 // A folder on a file system that a test can fill up. Run as root (as CI does), it is a small
-// tmpfs mounted in a mount namespace of the test process's own, so the mount goes away with
-// the process whatever happens; elsewhere it is an ordinary temporary folder and "full" is
-// the process's file-size limit (RLIMIT_FSIZE, with SIGXFSZ ignored), under which a write that
-// grows a file fails as it would on a full disk. Only for single-threaded test processes.
+// tmpfs mounted in a mount namespace of the test process's own (TPrivateMounts.h); elsewhere it
+// is an ordinary temporary folder and "full" is the process's file-size limit (RLIMIT_FSIZE,
+// with SIGXFSZ ignored), under which a write that grows a file fails as it would on a full
+// disk. Only for single-threaded test processes.
 #pragma once
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,14 +17,13 @@
 #include <cerrno>
 #include <csignal>
 
+#include "TPrivateMounts.h"
+
 class TFullDisk {
 public:
     TFullDisk() {
-        static const bool privateMounts =
-            ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
-            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        mounted_ = privateMounts && ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(),
-                                            "tmpfs", 0, "size=256k,mode=0700") == 0;
+        mounted_ = PrivateMounts() && ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(),
+                                              "tmpfs", 0, "size=256k,mode=0700") == 0;
     }
     ~TFullDisk() {
         if (limited_) {
