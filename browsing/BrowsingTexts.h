@@ -36,6 +36,8 @@ inline constexpr const char* kFileNotFoundEnd = " has not been found";
 inline constexpr const char* kTotalTime = "Total Time ";
 inline constexpr const char* kZeroTime = "00:00:00";
 inline constexpr const char* kMediumLabelFile = "label.txt";
+inline constexpr const char* kUnsafeFileName =
+    "The recording \"%1\" is not played: its name would lead out of its folder";
 // The search's folder picker.
 inline constexpr const char* kFoldersCaption = "Folders";
 inline constexpr const char* kSelectItem = "Select item";

@@ -15,6 +15,7 @@
 #include "TMessages.h"
 #include "TVolumeSpace.h"
 #include "TdeAudioCodecs.h"
+#include "TfmPelmorantDB.h"
 
 TPlayer::TPlayer(TLiveSettings& settings, IWaveOutput& device, QObject* parent)
     : QObject(parent), settings_(settings), device_(device), out_(device) {
@@ -77,6 +78,12 @@ void TPlayer::Play() {
     }
     const std::optional<Call> call = CurrentCall ? CurrentCall() : std::nullopt;
     if (!call) return;
+    // A name that would lead out of its folder (a damaged or hostile table) is never opened,
+    // on the main medium or on the backup medium.
+    if (!TfmPelmorantDB::IsSafeFileName(call->FileName)) {
+        ShowMessage(QString(BrowsingTexts::kUnsafeFileName).arg(call->FileName));
+        return;
+    }
     if (call->MediumLabel != DatabaseTexts::kMainStorageMedium) {
         if (call->MediumLabel != ReadMediumLabel()) {
             ShowMessage(BrowsingTexts::kWrongMedium);

@@ -43,4 +43,14 @@ inline constexpr const char* kDataFolderMissingQuit =
 inline constexpr const char* kDataFolderNotMade = "The data folder %1 could not be created.";
 inline constexpr const char* kDataFolderCreated = "Data folder was missing and was created: ";
 inline constexpr const char* kDataFolderChanged = "Data folder changed by the user from %1 to %2";
+// Another program holds the data folder's lock (another login, an ssh session, a sandbox).
+inline constexpr const char* kDataFolderInUse =
+    "The data folder %1 is in use by another Pelmorant, %2. This one ends without opening it; "
+    "end the other one first (it may run in another session or under another login).";
+inline constexpr const char* kDataFolderHolder = "process %1";
+inline constexpr const char* kDataFolderHolderOnHost = "process %1 on %2";
+inline constexpr const char* kDataFolderHolderUnknown = "a process that has not yet named itself";
+inline constexpr const char* kDataFolderNotLocked =
+    "The lock file %1 could not be taken (%2): a second program on this data folder would not "
+    "be stopped";
 }  // namespace CoreTexts

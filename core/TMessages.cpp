@@ -24,6 +24,10 @@ void TMessages::Show(const QString& text) {
     qWarning("%s", qUtf8Printable(text));
 }
 
+void TMessages::ShowAndWait(const QString& text) {
+    qWarning("%s", qUtf8Printable(text));
+}
+
 bool TMessages::Confirm(const QString& text) {
     qWarning("%s", qUtf8Printable(text));
     return false;

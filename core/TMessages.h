@@ -11,6 +11,9 @@ public:
     virtual ~TMessages() = default;
     // Shows a message; the program goes on (the box stays until the user closes it).
     virtual void Show(const QString& text);
+    // Shows a message and returns when the user has closed it: for what the user must read
+    // before the program ends. With no one to show it to, it returns at once.
+    virtual void ShowAndWait(const QString& text);
     // Asks with OK and Cancel; true for OK.
     virtual bool Confirm(const QString& text);
     // An input box: false when cancelled; `value` holds the default and then the answer.

@@ -109,6 +109,38 @@ bool TPelmGlobals::SettleMissingDataFolder(QStringList& notes) {
     return false;
 }
 
+bool TPelmGlobals::LockDataFolder(QStringList& notes) {
+    // Already ours (the stores opened again in the same program).
+    if (folderLock_ && folderLock_->Status() == TDataFolderLock::State::Held &&
+        folderLock_->Folder() == AppDataDir)
+        return true;
+    folderLock_.reset();
+    auto lock = std::make_unique<TDataFolderLock>(AppDataDir);
+    switch (lock->Status()) {
+        case TDataFolderLock::State::Held:
+            folderLock_ = std::move(lock);
+            return true;
+        case TDataFolderLock::State::Failed:
+            // A folder that takes no locks (a network share without them) is still used.
+            notes << QString(CoreTexts::kDataFolderNotLocked).arg(lock->Path(), lock->Error());
+            return true;
+        case TDataFolderLock::State::InUse:
+            break;
+    }
+    QString holder = CoreTexts::kDataFolderHolderUnknown;
+    if (lock->HolderPid() > 0)
+        holder = lock->HolderHost().isEmpty()
+                     ? QString(CoreTexts::kDataFolderHolder).arg(lock->HolderPid())
+                     : QString(CoreTexts::kDataFolderHolderOnHost)
+                           .arg(lock->HolderPid())
+                           .arg(lock->HolderHost());
+    StartupAbortReason = QString(CoreTexts::kDataFolderInUse).arg(AppDataDir, holder);
+    StartupAbort = true;
+    // Not a note for the log: the log file is the other program's.
+    TMessages::Instance().ShowAndWait(StartupAbortReason);
+    return false;
+}
+
 QStringList TPelmGlobals::OpenStores() {
     QStringList notes;
     QString registry = RegistryFileName();
@@ -123,6 +155,7 @@ QStringList TPelmGlobals::OpenStores() {
         if (!SettleMissingDataFolder(notes)) return notes;
     }
     MakePrivateDir(AppDataDir);
+    if (!LockDataFolder(notes)) return notes;
     TreeIni.reset();
     if (QFileInfo::exists(AppDataDir + "/Tree.ini"))
         TreeIni = std::make_unique<TIniFile>(AppDataDir + "/Tree.ini");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "TDataFolderLock.h"
 #include "TIniFile.h"
 
 class TPelmGlobals {
@@ -33,12 +34,16 @@ public:
     static QString DefaultAppDataDir(const QString& programDir);
 
     // Opens SettingsRegistry, settles AppDataDir ("Params"/"appDataDir" wins; written when
-    // missing), opens TreeIni when "Tree.ini" exists and SettingsIni. Returns lines for the log
-    // (stores that were unreadable and were set aside, a data folder made or changed). A data
-    // folder named there that does not exist is not silently made anew: the user is asked to
-    // create it, to choose another or to quit; with no one to ask, or on Quit, StartupAbort is
-    // set with its reason and no folder or store is made.
+    // missing), locks it, opens TreeIni when "Tree.ini" exists and SettingsIni. Returns lines
+    // for the log (stores that were unreadable and were set aside, a data folder made or
+    // changed, a lock that could not be taken). A data folder named there that does not exist
+    // is not silently made anew: the user is asked to create it, to choose another or to quit;
+    // with no one to ask, or on Quit, StartupAbort is set with its reason and no folder or store
+    // is made. A data folder that another program holds ends the start the same way, before
+    // any file in it is opened; the user is told which process holds it.
     QStringList OpenStores();
+    // Lets the data folder's lock go (the program's end; the next OpenStores takes it again).
+    void ReleaseDataFolder() { folderLock_.reset(); }
 
     static TPelmGlobals& Instance();
     // Makes a folder readable by its owner only (mode 0700), and the parents it has to make
@@ -51,6 +56,9 @@ public:
 private:
     // False when the start ends here.
     bool SettleMissingDataFolder(QStringList& notes);
+    bool LockDataFolder(QStringList& notes);
+
+    std::unique_ptr<TDataFolderLock> folderLock_;
 
     mutable std::mutex softErrorMutex_;
     QString softErrorText_;

@@ -89,6 +89,18 @@ inline constexpr const char* kMailReportedBy = "Reported by ";  // + the applica
 inline constexpr const char* kMailTestCompleted = "      Test completed      ";
 inline constexpr const char* kMailCannotConnect = "Can not connect to server";
 inline constexpr const char* kMailCannotDisconnect = "Can not disconect from server";
+// The mail fields, as the Alarms page names them, and the addresses the mail cannot carry.
+inline constexpr const char* kMailServerField = "Mail server";
+inline constexpr const char* kMailUserIdField = "User ID";
+inline constexpr const char* kMailRecipientField = "Recipient %1";
+inline constexpr const char* kInvalidMailAddress =
+    "%1 is not a valid e-mail address. An address may not contain \"<\", \">\", spaces or "
+    "control characters: write it as name@example.org or as Name <name@example.org>.";
+inline constexpr const char* kMailAddressLeftOut =
+    "Alarm e-mail: %1 is not a valid address and is left out: %2";
+inline constexpr const char* kMailSenderRefused =
+    "Alarm e-mail not sent: %1 is not a valid address: %2";
+inline constexpr const char* kMailNoRecipient = "Alarm e-mail not sent: no valid recipient";
 // The developer's Tests window.
 inline constexpr const char* kTestsCaption = "Tests";
 inline constexpr const char* kStartSimulation = "Start simulation";

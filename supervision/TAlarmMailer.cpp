@@ -25,12 +25,22 @@ std::string HeloName() {
     return name.toStdString();
 }
 
-void LogLine(const char* text) {
+void LogLine(const QString& text) {
     // A log that cannot save its overflow keeps the line in memory; nothing more to do here.
     try {
-        LogGeneral(QString::fromUtf8(text));
+        LogGeneral(text);
     } catch (const std::exception&) {
     }
+}
+void LogLine(const char* text) {
+    LogLine(QString::fromUtf8(text));
+}
+
+// A settings value as the log shows it: a control character in it starts no line of its own.
+QString Shown(QString text) {
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+    return text;
 }
 
 }  // namespace
@@ -79,7 +89,25 @@ void TAlarmMailer::Queue(TMailKind kind, const QString& subject, QStringList lin
     message.Sender = s.edtSmtpUserID;
     message.Subject = subject;
     message.Body = lines << QString() << T::kMailReportedBy + QString(CoreTexts::kAppTitle);
-    message.Recipients = {s.edtRecipient1, s.edtRecipient2, s.edtRecipient3};
+    // An address that slipped into the settings file past the configuration's check is never
+    // put into the envelope.
+    if (!TAlarmMessage::IsValidAddress(s.edtSmtpUserID)) {
+        LogLine(QString(T::kMailSenderRefused)
+                    .arg(QString(T::kMailUserIdField), Shown(s.edtSmtpUserID)));
+        return;
+    }
+    const QString recipients[] = {s.edtRecipient1, s.edtRecipient2, s.edtRecipient3};
+    for (int i = 0; i < 3; ++i) {
+        if (TAlarmMessage::IsValidAddress(recipients[i]))
+            message.Recipients << recipients[i];
+        else
+            LogLine(QString(T::kMailAddressLeftOut)
+                        .arg(QString(T::kMailRecipientField).arg(i + 1), Shown(recipients[i])));
+    }
+    if (message.EnvelopeRecipients().empty()) {
+        LogLine(T::kMailNoRecipient);
+        return;
+    }
 
     TJob job{kind, {}};
     job.transfer.Host = s.edtServerName.trimmed().toStdString();

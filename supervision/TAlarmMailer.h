@@ -11,7 +11,9 @@
 //
 // Each mail is tried once. A failed connection, or a conversation that fails, logs "Can not
 // connect to server"; a QUIT the server does not answer after a sent mail logs "Can not
-// disconect from server".
+// disconect from server". A recipient that is not a valid address (TAlarmMessage::
+// IsValidAddress) is left out and logged; a mail with no valid recipient left, or whose sender
+// is not a valid address, is not sent (nor reported by mailFinished) and the log says why.
 #pragma once
 
 #include <QObject>

@@ -78,6 +78,23 @@ QString TAlarmMessage::AddressOf(const QString& text) {
     return t.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed();
 }
 
+bool TAlarmMessage::IsValidAddress(const QString& text) {
+    const QString t = text.trimmed();
+    for (QChar c : t)
+        if (c.category() == QChar::Other_Control) return false;
+    if (t.isEmpty()) return true;
+    QString address = t;
+    if (t.endsWith('>')) {
+        const qsizetype open = t.indexOf('<');
+        if (open < 0) return false;
+        address = t.mid(open + 1, t.size() - open - 2);
+        if (address.isEmpty() || t.left(open).contains('>')) return false;
+    }
+    for (QChar c : address)
+        if (c == '<' || c == '>' || c.isSpace()) return false;
+    return true;
+}
+
 QStringList TAlarmMessage::UsedRecipients() const {
     QStringList used;
     for (const QString& r : Recipients)

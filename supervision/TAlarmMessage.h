@@ -20,6 +20,12 @@ public:
 
     // The address part of "Name <address>", or the trimmed text when it has no angle brackets.
     static QString AddressOf(const QString& text);
+    // True for a text the mail can carry as its sender or a recipient: empty (none), an address,
+    // or "Name <address>" with nothing after the ">". The address goes into the envelope
+    // ("RCPT TO:<address>"), so it may hold no angle bracket and no white space, which would
+    // end it there and add parameters of the sender's choosing to the command; and no part of
+    // the text may hold a control character.
+    static bool IsValidAddress(const QString& text);
 
     // Headers, an empty line and the body, lines ended with CRLF.
     std::string Content() const;

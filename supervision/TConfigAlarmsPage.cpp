@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <algorithm>
 
+#include "SupervisionTexts.h"
 #include "TLiveSettings.h"
 
 using L = TLiveSettings;
@@ -71,11 +73,8 @@ void TConfigAlarmsPage::Build() {
     auto* mail = new QGroupBox("E-mail", this);
     auto* mf = new QFormLayout(mail);
     mf->addRow(chkSmtp);
-    mf->addRow("Mail server", edtServerName);
-    mf->addRow("User ID", edtSmtpUserID);
-    mf->addRow("Recipient 1", edtRecipient1);
-    mf->addRow("Recipient 2", edtRecipient2);
-    mf->addRow("Recipient 3", edtRecipient3);
+    mf->addRow(SupervisionTexts::kMailServerField, edtServerName);
+    for (int field = 0; field <= 3; ++field) mf->addRow(S::MailFieldName(field), MailField(field));
     mf->addRow(btnTestServer);
     auto* l = new QHBoxLayout(this);
     l->addWidget(alarms);
@@ -102,6 +101,11 @@ void TConfigAlarmsPage::ShowSettings() {
         edtRecipient3->setText(s.edtRecipient3);
     }
     chkSmtpClick();
+}
+
+QLineEdit* TConfigAlarmsPage::MailField(int field) const {
+    QLineEdit* const fields[] = {edtSmtpUserID, edtRecipient1, edtRecipient2, edtRecipient3};
+    return fields[std::clamp(field, 0, 3)];
 }
 
 void TConfigAlarmsPage::chkSmtpClick() {

@@ -21,6 +21,8 @@ public:
     std::function<void()> TestServer;  // unset: the button does nothing
 
     void chkSmtpClick();
+    // The session's mail field `field` (TConfigSession::InvalidMailField).
+    QLineEdit* MailField(int field) const;
 
     QCheckBox *chkHardwareAl, *chkHddFullAl, *chkCalloverAl, *chkSoftErrorAl, *chkThreadAl,
         *chkAudioAlarm, *chkSmtp;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "SupervisionTexts.h"
+#include "TAlarmMessage.h"
 #include "TChannelTable.h"
 #include "TLiveSettings.h"
 
@@ -223,6 +224,23 @@ void TConfigSession::ChooseExecutable(const QString& path) {
 
 void TConfigSession::SetMail(bool on) {
     settings_.chkSmtp = on;
+}
+
+int TConfigSession::InvalidMailField() const {
+    if (!settings_.chkSmtp) return -1;
+    const QString* fields[] = {&settings_.edtSmtpUserID, &settings_.edtRecipient1,
+                               &settings_.edtRecipient2, &settings_.edtRecipient3};
+    for (int i = 0; i < 4; ++i)
+        if (!TAlarmMessage::IsValidAddress(*fields[i])) return i;
+    return -1;
+}
+
+QString TConfigSession::MailFieldName(int field) {
+    return field == 0 ? QString(T::kMailUserIdField) : QString(T::kMailRecipientField).arg(field);
+}
+
+QString TConfigSession::InvalidMailFieldMessage(int field) {
+    return QString(T::kInvalidMailAddress).arg(MailFieldName(field));
 }
 
 // ---------------------------------------------------------------------------------------------

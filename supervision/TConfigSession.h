@@ -111,6 +111,13 @@ public:
     // Alarms page.
     void SetMail(bool on);
     bool MailFieldsEnabled() const { return settings_.chkSmtp; }
+    // While the mail is on, the first of its address fields (0 the user ID, 1 to 3 the
+    // recipients) that is not a valid address (TAlarmMessage::IsValidAddress), which OK
+    // refuses; -1 when there is none. The fields are not used, nor editable, with the mail off.
+    int InvalidMailField() const;
+    // What OK says about that field, by its name on the page.
+    static QString MailFieldName(int field);
+    static QString InvalidMailFieldMessage(int field);
 
     // Medium management page.
     void SetRecycleHdd(bool on);

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabBar>
@@ -207,6 +208,14 @@ void TfmConfig::FormShow() {
 }
 
 void TfmConfig::btnOkClick() {
+    // An address the alarm mail could not carry is not stored: the dialog stays open on it.
+    const int field = session_.InvalidMailField();
+    if (field >= 0) {
+        ShowMessage(TConfigSession::InvalidMailFieldMessage(field));
+        PageControl->setCurrentWidget(tsAlarms);
+        alarmsPage_->MailField(field)->setFocus();
+        return;
+    }
     QString error;
     try {
         if (!session_.Ok(&error)) ShowMessage(T::kSettingsNotSaved + error);

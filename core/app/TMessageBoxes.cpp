@@ -24,6 +24,13 @@ void TMessageBoxes::Show(const QString& text) {
     box->open();
 }
 
+void TMessageBoxes::ShowAndWait(const QString& text) {
+    if (!CanAsk()) return;
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
 bool TMessageBoxes::Confirm(const QString& text) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(),

@@ -7,6 +7,8 @@
 class TMessageBoxes : public TMessages {
 public:
     void Show(const QString& text) override;
+    // Nothing with no display (the program's start says it on stderr).
+    void ShowAndWait(const QString& text) override;
     bool Confirm(const QString& text) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
     // With no display to show them on (the offscreen and minimal platforms), questions that

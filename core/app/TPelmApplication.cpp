@@ -115,6 +115,8 @@ TPelmApplication::~TPelmApplication() {
     controller_.reset();
     if (TEventLog::Instance() == log_.get()) TEventLog::SetInstance(nullptr);
     TMessages::SetDefault(nullptr);
+    // Nothing more is written to the data folder: the next program may have it.
+    TPelmGlobals::Instance().ReleaseDataFolder();
 }
 
 std::vector<TDatasetModel::Column> TPelmApplication::LoggerColumns() {

@@ -1,6 +1,7 @@
 // The player over a wave output that plays nothing: the pieces and the pre-fill, the end when
 // the last buffer comes back, the seeks at the edges, pause, the time labels, the backup
-// medium, every codec, damaged recordings and a device that goes away.
+// medium, names that lead out of their folder, every codec, damaged recordings and a device that
+// goes away.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -88,8 +89,9 @@ protected:
         TVolumeSpace::Install(nullptr);
         TMessages::Install(nullptr);
     }
+    static constexpr const char* kMain = "Main storage medium";
     // A row of the main medium for `file`.
-    void Row(const QString& file, const QString& label = "Main storage medium") {
+    void Row(const QString& file, const QString& label = kMain) {
         call = TPlayer::Call{label, file, "2026-12-10", "09:30:00", "about the order"};
     }
 
@@ -245,7 +247,7 @@ TEST_F(PlayerTest, PauseHoldsUntilPlay) {
     EXPECT_EQ(player->PlayerState(), TPlayer::Stopped);
 }
 
-TEST_F(PlayerTest, MissingFilesAndTheBackupMedium) {
+TEST_F(PlayerTest, MissingFilesUnsafeNamesAndTheBackupMedium) {
     Row("gone.wav");
     player->Play();
     EXPECT_EQ(messages.shown,
@@ -278,6 +280,23 @@ TEST_F(PlayerTest, MissingFilesAndTheBackupMedium) {
     EXPECT_EQ(player->Path(), medium + "/moved.wav");
     device.PlayAll();
     EXPECT_EQ(device.Played, Ramp(400));
+
+    // Names that lead out of their folder are refused on either medium, though the file is
+    // there.
+    const QString outside = dir.path() + "/outside.wav";
+    WritePcm(outside, 1000, 8, Ramp(400));
+    const int opens = device.Opens;
+    for (const auto& [label, name] : {std::pair<QString, QString>{kMain, "../outside.wav"},
+                                      {"BACKUP-0001", "../outside.wav"},
+                                      {"BACKUP-0001", outside}}) {
+        SCOPED_TRACE((label + " " + name).toStdString());
+        Row(name, label);
+        messages.shown.clear();
+        player->Play();
+        EXPECT_EQ(messages.shown, QStringList{QString(BrowsingTexts::kUnsafeFileName).arg(name)});
+        EXPECT_EQ(player->PlayerState(), TPlayer::Stopped);
+        EXPECT_EQ(device.Opens, opens);
+    }
 }
 
 TEST_F(PlayerTest, EveryCodecPlaysAsPcm) {

@@ -1,13 +1,17 @@
 // The real executable as separate processes, with no display (offscreen) and no sound server:
-// one instance per user, the second start showing the first, an orderly end on SIGTERM, SIGINT
-// and SIGHUP, a killed instance that keeps its log lines and does not block the next start, and
-// a data folder that is not there.
+// one instance per user, the second start showing the first, a second program on the same data
+// folder from another session, an orderly end on SIGTERM, SIGINT and SIGHUP, a killed instance
+// that keeps its log lines and whose locks do not block the next start, and a data folder that
+// is not there.
 #include <signal.h>
 
+#include <QDateTime>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 
 #include "CoreTexts.h"
 #include "GuiSupport.h"
@@ -30,6 +34,22 @@ QStringList LoggedMessages(const QString& path) {
     return out;
 }
 
+// Every file and folder under `root` with its size and time of change.
+QStringList FolderState(const QString& root) {
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        out << QString("%1 %2 %3")
+                   .arg(f.filePath())
+                   .arg(f.size())
+                   .arg(f.lastModified().toMSecsSinceEpoch());
+    }
+    out.sort();
+    return out;
+}
+
 }  // namespace
 
 class TestProcess : public QObject {
@@ -39,8 +59,10 @@ private:
     std::vector<std::unique_ptr<QProcess>> started_;
 
     QProcess* Launch(const QStringList& args,
-                     QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) {
+                     QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel,
+                     const QString& runtimeDir = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();  // the fresh dirs
+        if (!runtimeDir.isEmpty()) env.insert("XDG_RUNTIME_DIR", runtimeDir);
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
@@ -106,6 +128,36 @@ private slots:
                               CoreTexts::kClosingProgram}));
     }
 
+    // Another login, an ssh session or a sandbox: a runtime folder of its own, so the
+    // single-instance lock does not see the first program, but the same data folder.
+    void secondProgramOnTheSameDataFolderEndsWithoutTouchingIt() {
+        QProcess* first = Launch({});
+        QVERIFY(WaitUntilRunning(first));
+        QTest::qWait(500);
+        const QStringList before = FolderState(dirs_->DataDir());
+
+        const QString runtime = dirs_->Root() + "/runtime-of-another-session";
+        QVERIFY(QDir().mkdir(runtime));
+        QVERIFY(QFile::setPermissions(
+            runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QProcess* second = Launch({}, QProcess::SeparateChannels, runtime);
+        QVERIFY2(second->waitForFinished(30000), "the second program did not end by itself");
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 1);
+        const QString said = QString::fromUtf8(second->readAllStandardError());
+        const QString holder = QString(CoreTexts::kDataFolderHolderOnHost)
+                                   .arg(first->processId())
+                                   .arg(QSysInfo::machineHostName());
+        QVERIFY2(said.contains(QString(CoreTexts::kDataFolderInUse).arg(dirs_->DataDir(), holder)),
+                 qPrintable(said));
+        QCOMPARE(FolderState(dirs_->DataDir()), before);
+
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(EndsWith(first, SIGTERM));
+        QCOMPARE(LoggedMessages(dirs_->LogPath()),
+                 (QStringList{CoreTexts::kNewSession, CoreTexts::kClosingProgram}));
+    }
+
     void endsInOrderOnSignals_data() {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGTERM") << int(SIGTERM);
@@ -135,6 +187,7 @@ private slots:
         QFile::remove(dirs_->IniPath());
 
         QProcess* next = Launch({});
+        // Neither the runtime folder's lock nor the data folder's blocks it.
         QVERIFY2(WaitUntilRunning(next), "the left-over lock of a killed run blocked the start");
         QVERIFY(EndsWith(next, SIGTERM));
         QCOMPARE(LoggedMessages(dirs_->LogPath()),

@@ -1,6 +1,6 @@
 // The alarm e-mail against a real SMTP server on 127.0.0.1: the four mails and their texts,
-// the recipients, the gate, and the failures with their log lines, sent without holding up
-// the main thread.
+// the recipients, the addresses the envelope cannot carry, the gate, and the failures with
+// their log lines, sent without holding up the main thread.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,6 +15,7 @@
 #include <ostream>
 
 #include "TAlarmMailer.h"
+#include "TAlarmMessage.h"
 #include "TEventLog.h"
 #include "TLiveSettings.h"
 #include "TSmtpSink.h"
@@ -132,6 +133,67 @@ TEST_F(AlarmMailerTest, EachAlarmMailCarriesItsTextsToTheRecipientsThatAreSet) {
         EXPECT_EQ(date.date(), QDate::currentDate());
         EXPECT_EQ(date.time(), QTime(0, 0));
     }
+}
+
+// An address field the envelope could carry, or not.
+TEST(AlarmAddress, OnlyAddressesThatEndWhereTheyShouldAreValid) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},
+        {"  ", true},
+        {"ops@example.org", true},
+        {" ops@example.org ", true},
+        {"<ops@example.org>", true},
+        {"Alarm Desk <desk@example.org>", true},
+        {"J\u00fcrgen Gro\u00df <ops@example.org>", true},
+        {"rec3@example.org> AUTH=evil5@x.org", false},  // ends the address, adds a parameter
+        {"Desk <desk@example.org> AUTH=evil@x.org", false},
+        {"Desk <desk@example.org> <evil@x.org>", false},
+        {"Desk <desk@example.org", false},
+        {"Desk <>", false},
+        {"ops @example.org", false},
+        {"ops@example.org\tx", false},
+        {"ops@example.org\r\nRCPT TO:<evil@x.org>", false},
+        {"Desk\n <desk@example.org>", false},
+        {"ops@exa\x7fmple.org", false},
+    };
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ(TAlarmMessage::IsValidAddress(QString::fromUtf8(text)), valid) << text;
+}
+
+// Addresses that slipped into the settings file past the configuration: a recipient is left
+// out, a sender or no recipient left stops the mail; each is logged.
+TEST_F(AlarmMailerTest, InvalidAddressesNeverReachTheEnvelope) {
+    settings.edtRecipient3 = "rec3@example.org> AUTH=evil5@x.org";
+    Start("store");
+    mailer->SendOverTimeMail(1);
+    settings.edtRecipient1 = "Desk <desk@example.org> AUTH=evil@x.org";
+    mailer->SendSoftwareErrorMail();
+    settings.edtRecipient1 = "desk@example.org";
+    settings.edtSmtpUserID = "recorder@example.org> AUTH=<evil@x.org>";
+    mailer->SendSoftwareErrorMail();
+    settings.edtSmtpUserID = "recorder@example.org";
+    mailer->SendHddFullMail();
+    // Mails go out in order: the two refused ones would have ended before the last.
+    ASSERT_TRUE(WaitForMails(2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(finished->count(), 2);
+    EXPECT_EQ(KindOf(1), Kind::HddFull);
+    const QList<QJsonObject> mails = sink->Messages();
+    ASSERT_EQ(mails.size(), 2);
+    EXPECT_EQ(mails[0]["rcpt_tos"].toArray(), QJsonArray{"desk@example.org"});
+    EXPECT_EQ(mails[0]["to"].toArray(), QJsonArray{Pair("Alarm Desk", "desk@example.org")});
+    EXPECT_EQ(mails[1]["rcpt_tos"].toArray(), QJsonArray{"desk@example.org"});
+    const QString leftOut =
+        "Alarm e-mail: Recipient 3 is not a valid address and is left out: "
+        "rec3@example.org> AUTH=evil5@x.org";
+    EXPECT_EQ(Logged(),
+              (QStringList{leftOut,
+                           "Alarm e-mail: Recipient 1 is not a valid address and is left out: "
+                           "Desk <desk@example.org> AUTH=evil@x.org",
+                           leftOut, "Alarm e-mail not sent: no valid recipient",
+                           "Alarm e-mail not sent: User ID is not a valid address: "
+                           "recorder@example.org> AUTH=<evil@x.org>",
+                           leftOut}));
 }
 
 TEST_F(AlarmMailerTest, TestMailReportsCompletionOnTheMainThread) {

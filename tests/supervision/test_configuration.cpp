@@ -1,5 +1,5 @@
 // The configuration: first start, legacy import, the channels' OK/Cancel/close, the general
-// settings, the storage page and start-up registration.
+// settings, the mail addresses, the storage page and start-up registration.
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -447,6 +447,30 @@ TEST_F(ConfigurationTest, MailFieldsFollowEnableAndTestServerRunsItsHook) {
     EXPECT_EQ(tests, 1);
     dlg.chkSmtp->click();
     EXPECT_EQ(enabled(), 0);
+}
+
+// An address the alarm mail could not carry: OK names its field, shows it and stores nothing.
+TEST_F(ConfigurationTest, OkRefusesAMailAddressTheMailCannotCarry) {
+    TfmConfig& dlg = CreateConfig();
+    Show();
+    dlg.chkSmtp->click();
+    for (const auto& [edit, key, name] :
+         {std::tuple{dlg.edtRecipient3, "Recipient3", "Recipient 3"},
+          std::tuple{dlg.edtSmtpUserID, "smtpServerUserID", "User ID"}}) {
+        SCOPED_TRACE(name);
+        messages.shown.clear();
+        dlg.PageControl->setCurrentWidget(dlg.tsChannels);
+        edit->setText("rec3@example.org> AUTH=evil5@x.org");
+        dlg.btnOk->click();
+        EXPECT_EQ(messages.shown, QStringList{QString(T::kInvalidMailAddress).arg(name)});
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.PageControl->currentWidget(), dlg.tsAlarms);
+        EXPECT_EQ(TIniFile(IniPath()).ReadString("Alarms", key, ""), "");
+        edit->setText("Ops <ops@example.org>");
+    }
+    dlg.btnOk->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(TIniFile(IniPath()).ReadString("Alarms", "Recipient3", ""), "Ops <ops@example.org>");
 }
 
 TEST_F(ConfigurationTest, PickersAndListButtons) {
