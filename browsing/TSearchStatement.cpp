@@ -30,22 +30,34 @@ QString TimeText(const QTime& time, const TVolgaFormatSettings& format) {
     return QString::fromStdString(format.FormatTime(value));
 }
 
+// The value inside a LIKE pattern: a typed wildcard character, and the escape character itself,
+// follow the escape character, so that they match only themselves.
+QString LikeQuoted(const QString& value) {
+    QString out;
+    for (const QChar ch : value) {
+        if (ch == '%' || ch == '_' || ch == '*' || ch == '?' || ch == '\\') out += '\\';
+        out += ch;
+    }
+    return Quoted(out);
+}
+
 // Memo, Caller ID and DTMF digits.
 QString TextCondition(const QString& column, int op, const QString& value) {
-    const QString v = Quoted(value);
+    const QString v = LikeQuoted(value);
+    const QString end = "\" ESCAPE \"\\\"";  // closes the pattern, names its escape character
     switch (op) {
         case 0:
-            return column + " LIKE \"%" + v + "%\"";
+            return column + " LIKE \"%" + v + "%" + end;
         case 1:
-            return column + " NOT LIKE \"%" + v + "%\"";
+            return column + " NOT LIKE \"%" + v + "%" + end;
         case 2:
-            return column + " LIKE \"" + v + "\"";
+            return column + " LIKE \"" + v + end;
         case 3:
-            return column + " <> \"" + v + "\"";
+            return column + " <> \"" + Quoted(value) + "\"";
         case 4:
-            return column + " LIKE \"" + v + "%\"";
+            return column + " LIKE \"" + v + "%" + end;
         case 5:
-            return column + " LIKE \"%" + v + "\"";
+            return column + " LIKE \"%" + v + end;
         default:
             return QString();
     }

@@ -1,9 +1,10 @@
 // The search's statement: the criteria rows of the search page as data, and the SELECT text
 // the query engine runs for them. Every criterion becomes one comparison on the calls table;
 // they are joined by the conjunction, one per line. A typed value has its double quotes
-// doubled, so that any text searches for itself and cannot end the quoted literal; dates and
-// times are written in the program's one date and time format, the one the engine reads them
-// with. Pure functions; any thread.
+// doubled, and in a LIKE pattern its wildcard characters ("%", "_", "*", "?") and the escape
+// character "\" escaped (ESCAPE "\"), so that any text searches for itself only and cannot end
+// the quoted literal; dates and times are written in the program's one date and time format,
+// the one the engine reads them with. Pure functions; any thread.
 #pragma once
 
 #include <QDate>

@@ -2,10 +2,10 @@
 // open as a query over a small calls table (and a second table to join) or fail with an engine
 // error, never crash. Checked on the way:
 // - a result has no more rows than the product of its tables' rows (every table here is small);
-// - a typed value, quoted as the search quotes it (a double quote doubled) in a "contains"
-//   comparison on the memo, always opens, and finds every call whose memo holds the value as it
-//   is when the value is whole UTF-8 characters (as a text box gives) and has no wildcard
-//   character.
+// - a typed value, quoted as the search quotes it in a "contains" comparison on the memo (a
+//   double quote doubled; "%", "_", "*", "?" and the escape character "\" escaped, ESCAPE "\"),
+//   always opens; when it is whole UTF-8 characters (as a text box gives) it finds every call
+//   whose memo holds it, and when it is ASCII, only those (letters compared ignoring case).
 //
 // The first byte picks the mode (even: the rest is a whole statement; odd: the rest is a typed
 // value).
@@ -108,8 +108,23 @@ bool ValidUtf8(std::string_view v) {
     return true;
 }
 
-bool HasWildcard(std::string_view v) {
-    return v.find_first_of("%*_?") != std::string_view::npos;
+bool IsAscii(std::string_view v) {
+    for (char c : v)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view part) {
+    for (size_t at = 0; at + part.size() <= text.size(); ++at) {
+        size_t k = 0;
+        while (k < part.size() && AsciiUpper(text[at + k]) == AsciiUpper(part[k])) ++k;
+        if (k == part.size()) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -137,22 +152,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string quoted;
     for (char ch : text) {
         if (ch == '"') quoted += '"';
+        if (ch == '%' || ch == '_' || ch == '*' || ch == '?' || ch == '\\') quoted += '\\';
         quoted += ch;
     }
-    q.SetSQL("SELECT * FROM calls WHERE calls.memo LIKE \"%" + quoted + "%\"");
+    q.SetSQL("SELECT * FROM calls WHERE calls.memo LIKE \"%" + quoted + "%\" ESCAPE \"\\\"");
     try {
         q.Open();
     } catch (const EVolgaError& e) {
-        // A pattern may hold too many wildcards; nothing else may fail.
-        if (std::string_view(e.what()).find("invalid mask") == std::string_view::npos)
-            Fail(e.what(), text);
-        return 0;
+        Fail(e.what(), text);
     }
-    if (HasWildcard(text) || text.find('\0') != std::string_view::npos || !ValidUtf8(text))
-        return 0;
-    int containing = 0;
-    for (const char* memo : kMemos)
+    if (text.find('\0') != std::string_view::npos || !ValidUtf8(text)) return 0;
+    int containing = 0, containingIgnoringCase = 0;
+    for (const char* memo : kMemos) {
         containing += std::string_view(memo).find(text) != std::string_view::npos;
+        containingIgnoringCase += ContainsIgnoringAsciiCase(memo, text);
+    }
     if (q.RecordCount() < containing) Fail("a typed value did not find itself", text);
+    if (IsAscii(text) && q.RecordCount() != containingIgnoringCase)
+        Fail("a typed value found other calls than those holding it", text);
     return 0;
 }

@@ -31,7 +31,8 @@ struct TVolgaCField {
     TVolgaTokenKind RightKind = TVolgaTokenKind::Identifier;  // Identifier, Quoted, Number,
                                                               // Null, True, False
     TVolgaCompareOp Op = TVolgaCompareOp::Equal;
-    std::string Literal;               // set when prepared
+    char32_t Escape = TVolgaMask::kNoEscape;  // a LIKE's ESCAPE character
+    std::string Literal;                      // set when prepared
     std::shared_ptr<TVolgaMask> Mask;  // compiled LIKE pattern when the right side is a literal
 
     // Filled by preparation for one cursor.

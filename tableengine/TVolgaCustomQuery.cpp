@@ -824,7 +824,7 @@ void TVolgaCustomQuery::ResolveConditions() {
             c.Literal = c.RightText;
             c.LiteralValue = fields.NewBuffer();
             VolgaTextToValue(*left, c.Literal, c.LiteralValue, fmt);
-            if (IsLikeOp(c.Op)) c.Mask = std::make_shared<TVolgaMask>(c.Literal);
+            if (IsLikeOp(c.Op)) c.Mask = std::make_shared<TVolgaMask>(c.Literal, c.Escape);
             rc.TextLiteral = IsTextType(left->DataType);
         }
         // All must hold, so the order is free: plain comparisons are cheaper than patterns.

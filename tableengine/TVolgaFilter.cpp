@@ -111,7 +111,7 @@ void TVolgaFilter::Prepare(const TVolgaCursor& cursor, const TVolgaFormatSetting
         c.Literal = c.RightText;
         c.LiteralValue = cursor.NewBuffer();
         VolgaTextToValue(*left, c.Literal, c.LiteralValue, fmt);
-        if (IsLike(c.Op)) c.Mask = std::make_shared<TVolgaMask>(c.Literal);
+        if (IsLike(c.Op)) c.Mask = std::make_shared<TVolgaMask>(c.Literal, c.Escape);
     }
 }
 

@@ -68,23 +68,39 @@ char32_t UpperOf(char32_t cp) {
 
 }  // namespace
 
-TVolgaMask::TVolgaMask(std::string_view pattern) {
+char32_t TVolgaMask::EscapeCharacter(std::string_view text) {
+    size_t i = 0;
+    const char32_t cp = text.empty() ? kNoEscape : DecodeAt(text, i);
+    if (cp == kNoEscape || i != text.size())
+        throw EVolgaError(VolgaFormat("'%.*s' is an invalid escape character",
+                                      static_cast<int>(text.size()), text.data()));
+    return cp;
+}
+
+TVolgaMask::TVolgaMask(std::string_view pattern, char32_t escape) {
     bool pending = false;  // a "%" or "*" waits for the next item
     int flagged = 0;
     int position = 0;  // 1-based character position in the pattern
+    auto invalid = [&]() {
+        throw EVolgaError(VolgaFormat("'%.*s' is an invalid mask at (%d)",
+                                      static_cast<int>(pattern.size()), pattern.data(), position));
+    };
     auto flag = [&]() {
-        if (++flagged > kMaxWildcardItems)
-            throw EVolgaError(VolgaFormat("'%.*s' is an invalid mask at (%d)",
-                                          static_cast<int>(pattern.size()), pattern.data(),
-                                          position));
+        if (++flagged > kMaxWildcardItems) invalid();
     };
     size_t i = 0;
     while (i < pattern.size()) {
         char32_t cp = DecodeAt(pattern, i);
         ++position;
-        if (cp == '%' || cp == '*') {
+        const bool escaped = cp == escape;
+        if (escaped) {
+            if (i >= pattern.size()) invalid();
+            cp = DecodeAt(pattern, i);
+            ++position;
+        }
+        if (!escaped && (cp == '%' || cp == '*')) {
             pending = true;
-        } else if (cp == '_' || cp == '?') {
+        } else if (!escaped && (cp == '_' || cp == '?')) {
             // A single-character wildcard right after a multi-character one adds nothing.
             if (!pending) {
                 Item it;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "EVolgaError.h"
+#include "TVolgaMask.h"
 #include "VolgaText.h"
 
 namespace {
@@ -242,8 +243,18 @@ size_t TVolgaParser::ParseConditions(const std::vector<TVolgaToken>& tokens, siz
         }
         c.RightText = negative ? "-" + right.Text : right.Text;
         c.RightKind = right.Kind;
+        ++i;
+        // LIKE and NOT LIKE may name an escape character: ESCAPE "c". ESCAPE is no reserved
+        // word, so a field may still be called so.
+        const bool like = c.Op == TVolgaCompareOp::Like || c.Op == TVolgaCompareOp::NotLike;
+        if (like && i < n && tokens[i].Kind == TVolgaTokenKind::Identifier &&
+            AsciiUpper(tokens[i].Text) == "ESCAPE") {
+            if (i + 1 >= n || tokens[i + 1].Kind != TVolgaTokenKind::Quoted) ComparisonError();
+            c.Escape = TVolgaMask::EscapeCharacter(tokens[i + 1].Text);
+            i += 2;
+        }
         out.push_back(std::move(c));
-        if (++i >= n) break;
+        if (i >= n) break;
 
         const TVolgaToken& link = tokens[i];
         if (Is(link, TVolgaTokenKind::Logic, "AND")) {

@@ -47,19 +47,24 @@ QString Condition(const Criterion& c) {
 
 TEST(SearchStatement, OneRowAndTwoRows) {
     EXPECT_EQ(Statement({Text(Field::Memo, 0, "abc")}),
-              "SELECT * FROM calls WHERE calls.memo LIKE \"%abc%\"");
+              "SELECT * FROM calls WHERE calls.memo LIKE \"%abc%\" ESCAPE \"\\\"");
     EXPECT_EQ(Statement({Text(Field::Memo, 0, "abc"), Number(Field::Channel, 0, 1)}),
-              "SELECT * FROM calls WHERE calls.memo LIKE \"%abc%\" AND\ncalls.channel = 1");
+              "SELECT * FROM calls WHERE calls.memo LIKE \"%abc%\" ESCAPE \"\\\" AND\n"
+              "calls.channel = 1");
     EXPECT_EQ(Statement({Text(Field::Memo, 2, "x"), Number(Field::Channel, 1, 0),
                          Number(Field::CallDirection, 0, 2)},
                         "OR"),
-              "SELECT * FROM calls WHERE calls.memo LIKE \"x\" OR\ncalls.channel <> 0 OR\n"
-              "calls.inOut = 2");
+              "SELECT * FROM calls WHERE calls.memo LIKE \"x\" ESCAPE \"\\\" OR\n"
+              "calls.channel <> 0 OR\ncalls.inOut = 2");
 }
 
 TEST(SearchStatement, EveryFieldAndOperator) {
-    const QStringList textOps = {"%1 LIKE \"%v%\"", "%1 NOT LIKE \"%v%\"", "%1 LIKE \"v\"",
-                                 "%1 <> \"v\"",     "%1 LIKE \"v%\"",      "%1 LIKE \"%v\""};
+    // The typed value v%_*?\ has its wildcard characters and the escape character escaped in
+    // every LIKE pattern, and stays as typed for "is not".
+    const QString typed = "v%_*?\\", v = "v\\%\\_\\*\\?\\\\", end = "\" ESCAPE \"\\\"";
+    const QStringList textOps = {" LIKE \"%" + v + "%" + end, " NOT LIKE \"%" + v + "%" + end,
+                                 " LIKE \"" + v + end,        " <> \"" + typed + "\"",
+                                 " LIKE \"" + v + "%" + end,  " LIKE \"%" + v + end};
     const std::pair<Field, QString> texts[] = {{Field::Memo, "calls.memo"},
                                                {Field::CallerId, "calls.callerID"},
                                                {Field::Dtmf, "calls.DTMF"}};
@@ -67,7 +72,7 @@ TEST(SearchStatement, EveryFieldAndOperator) {
         const int count = static_cast<int>(TSearchStatement::Operators(field).size());
         EXPECT_EQ(count, field == Field::Memo ? 4 : 6);
         for (int op = 0; op < count; ++op)
-            EXPECT_EQ(Condition(Text(field, op, "v")), textOps[op].arg(column))
+            EXPECT_EQ(Condition(Text(field, op, typed)), column + textOps[op])
                 << column.toStdString() << op;
     }
 
@@ -101,32 +106,29 @@ TEST(SearchStatement, EveryFieldAndOperator) {
 
 TEST(SearchStatement, TypedQuotesAreDoubled) {
     EXPECT_EQ(Condition(Text(Field::CallerId, 2, "say \"hi\"")),
-              "calls.callerID LIKE \"say \"\"hi\"\"\"");
-    EXPECT_EQ(Condition(Text(Field::Memo, 0, "\"")), "calls.memo LIKE \"%\"\"%\"");
+              "calls.callerID LIKE \"say \"\"hi\"\"\" ESCAPE \"\\\"");
+    EXPECT_EQ(Condition(Text(Field::Memo, 0, "\"")), "calls.memo LIKE \"%\"\"%\" ESCAPE \"\\\"");
 }
 
 namespace {
 
-// Calls with memos and caller IDs that mix letter case, quotes and non-ASCII letters (none whose
-// capital is two letters, such as "ß": the engine capitalises letter by letter).
+// Calls with memos and caller IDs that mix letter case, quotes, wildcard characters and
+// non-ASCII letters (none whose capital is two letters, such as "ß": the engine capitalises
+// letter by letter).
 std::vector<callsgen::CallRow> SearchRows(int count) {
     callsgen::CallsGenerator gen(4242);
     std::mt19937 rng(7);
-    const std::vector<std::string> words = {"urgent",
-                                            "Urgent",
-                                            "say \"hi\"",
-                                            "O'Brien",
+    const std::vector<std::string> words = {"urgent", "Urgent", "say \"hi\"", "O'Brien",
                                             "\xC3\xBC"
                                             "ber",  // über
                                             "\xC3\x9C"
                                             "BER",  // ÜBER
                                             "\xC3\x84"
                                             "rger",  // Ärger
-                                            "call",
-                                            "back",
-                                            "12",
-                                            "\"",
-                                            "ab"};
+                                            "call", "back", "12", "\"", "ab",
+                                            // Typed wildcards, and what they would match as such.
+                                            "50%", "50 calls", "a_b", "a*b", "a?b", "axb",
+                                            "C:\\temp", "C:temp"};
     std::vector<callsgen::CallRow> rows;
     for (int i = 0; i < count; ++i) {
         callsgen::CallRow r = gen.Next();
@@ -335,6 +337,36 @@ TEST_F(SearchTest, RandomCriteriaFindWhatSqliteFinds) {
     EXPECT_GT(some, 75);
     EXPECT_GT(notAll, 75);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
+}
+
+// A typed wildcard character finds only the calls that hold it, with every text operator of
+// the Memo and the Caller ID; each value is next to calls that its wildcard reading would find
+// as well ("50 calls" for "50%", "C:temp" for "C:\temp" should the escape character stay
+// unescaped).
+TEST_F(SearchTest, TypedWildcardsFindOnlyThemselves) {
+    const std::pair<QString, QString> cases[] = {
+        {"50%", "50 calls"}, {"a_b", "axb"}, {"a*b", "axb"}, {"a?b", "axb"},         {"%", "call"},
+        {"_", "call"},       {"*", "call"},  {"?", "call"},  {"C:\\temp", "C:temp"},
+    };
+    for (const auto& [typed, nearMiss] : cases) {
+        int nearMisses = 0;
+        for (const callsgen::CallRow& r : rows) {
+            const QString memo = QString::fromStdString(r.Memo);
+            nearMisses += memo.contains(nearMiss) && !memo.contains(typed);
+        }
+        EXPECT_GT(nearMisses, 0) << typed.toStdString();
+        for (const Field field : {Field::Memo, Field::CallerId}) {
+            for (int op = 0; op < TSearchStatement::Operators(field).size(); ++op) {
+                const std::vector<Criterion> criteria = {Text(field, op, typed)};
+                ASSERT_TRUE(search->Search(Statement(criteria)));
+                const std::vector<std::string> expected = Expected(criteria);
+                EXPECT_EQ(Found(), expected) << Statement(criteria).toStdString();
+                if (field == Field::Memo && op == 0) {  // "Contains"
+                    EXPECT_FALSE(expected.empty()) << typed.toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST_F(SearchTest, DoesntContainFindsTheCallsWithoutTheText) {

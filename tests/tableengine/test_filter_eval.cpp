@@ -115,6 +115,9 @@ TEST_F(FilterEval, LikeIgnoresCaseAndMatchesTheWholeValue) {
     EXPECT_EQ(Passing("Flag LIKE 'y%'"), "1 4");
     EXPECT_EQ(Passing("Day LIKE '2024-06-1_'"), "1 2 3");
     EXPECT_EQ(Passing("Amount LIKE '%.5'"), "1 5");
+    // After the escape character a wildcard is a plain character, and a letter still a letter.
+    EXPECT_EQ(Passing("Day LIKE '2024-06-1!_' ESCAPE '!'"), "");
+    EXPECT_EQ(Passing("memo NOT LIKE '%!a!BC' escape '!'"), "4 5");
 }
 
 TEST_F(FilterEval, LikeWithAFieldOnTheRightMatchesNothing) {

@@ -147,6 +147,25 @@ TEST(Conditions, FieldsOperatorsAndRightSides) {
     EXPECT_EQ(c[3].RightText, "2024-06-15");
 }
 
+TEST(Conditions, LikeTakesAnEscapeCharacter) {
+    auto c = Conds(
+        "a LIKE 'x' ESCAPE '\\' AND b NOT LIKE y escape \"\xE2\x82\xAC\" AND "
+        "escape = 1");
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].Escape, U'\\');
+    EXPECT_EQ(c[1].Escape, U'\u20AC');
+    EXPECT_EQ(c[2].LeftName, "escape");  // no reserved word
+    EXPECT_EQ(c[2].Escape, TVolgaMask::kNoEscape);
+    const std::pair<const char*, const char*> errors[] = {
+        {"a LIKE 'x' ESCAPE ''", "'' is an invalid escape character"},
+        {"a LIKE 'x' ESCAPE '!!'", "'!!' is an invalid escape character"},
+        {"a LIKE 'x' ESCAPE", "Error in comparison expression"},
+        {"a LIKE 'x' ESCAPE b", "Error in comparison expression"},
+        {"a = 'x' ESCAPE '!'", "Error in comparison expression"},
+    };
+    for (const auto& [text, error] : errors) EXPECT_EQ(CondError(text), error) << text;
+}
+
 TEST(Conditions, AliasesOnBothSides) {
     auto c = Conds("calls.date <= t2.other AND x.y = 'v'");
     ASSERT_EQ(c.size(), 2u);

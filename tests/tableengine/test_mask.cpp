@@ -10,13 +10,14 @@
 
 namespace {
 
-bool Like(const std::string& text, const std::string& pattern) {
-    return TVolgaMask(pattern).Matches(text);
+bool Like(const std::string& text, const std::string& pattern,
+          char32_t escape = TVolgaMask::kNoEscape) {
+    return TVolgaMask(pattern, escape).Matches(text);
 }
 
-std::string MaskError(const std::string& pattern) {
+std::string MaskError(const std::string& pattern, char32_t escape = TVolgaMask::kNoEscape) {
     try {
-        TVolgaMask m(pattern);
+        TVolgaMask m(pattern, escape);
     } catch (const EVolgaError& e) {
         return e.what();
     }
@@ -137,6 +138,56 @@ TEST(MaskCompile, AtMostThirtyItemsAfterWildcards) {
     EXPECT_EQ(MaskError(wide), "'" + wide + "' is an invalid mask at (62)");
 }
 
+TEST(MaskMatch, AfterTheEscapeCharacterEveryCharacterStandsForItself) {
+    struct Case {
+        const char* Text;
+        const char* Pattern;
+        char32_t Escape;
+        bool Matches;
+    };
+    const Case cases[] = {
+        {"50%", "50\\%", U'\\', true},
+        {"500", "50\\%", U'\\', false},
+        {"50% off", "%50\\%%", U'\\', true},
+        {"50 calls", "%50\\%%", U'\\', false},
+        {"a_b", "a\\_b", U'\\', true},
+        {"axb", "a\\_b", U'\\', false},
+        {"a*b", "a\\*b", U'\\', true},
+        {"axxb", "a\\*b", U'\\', false},
+        {"a?b", "a\\?b", U'\\', true},
+        {"axb", "a\\?b", U'\\', false},
+        {"a\\b", "a\\\\b", U'\\', true},
+        {"a\\b", "a\\b", U'\\', false},
+        {"ABC", "a\\bc", U'\\', true},  // an escaped letter ignores case too
+        {"x_", "%\\_", U'\\', true},
+        {"xy", "%\\_", U'\\', false},  // not "%_"
+        {"a%b", "a!%b", U'!', true},
+        {"a\\%b", "a\\%b", U'!', true},
+        {"50%", "50%%", U'%', true},
+        {"500", "50%%", U'%', false},  // "%" escapes itself
+        {"a\xE2\x82\xAC"
+         "b", "a\xE2\x82\xAC\xE2\x82\xAC_", U'\u20AC', true},
+        {"a%b", "a\xE2\x82\xAC%_", U'\u20AC', true},
+        {"axb", "a\xE2\x82\xAC%_", U'\u20AC', false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Like(c.Text, c.Pattern, c.Escape), c.Matches)
+            << "'" << c.Text << "' LIKE '" << c.Pattern << "'";
+}
+
+TEST(MaskCompile, EscapeCharacterAndItsErrors) {
+    EXPECT_EQ(TVolgaMask::EscapeCharacter("!"), U'!');
+    EXPECT_EQ(TVolgaMask::EscapeCharacter("\xE2\x82\xAC"), U'\u20AC');
+    for (const char* bad : {"", "ab", "\xE2\x82"})
+        EXPECT_THROW(TVolgaMask::EscapeCharacter(bad), EVolgaError) << bad;
+    // A pattern cannot end with the escape character; the error gives its position.
+    EXPECT_EQ(MaskError("ab\\", U'\\'), "'ab\\' is an invalid mask at (3)");
+    EXPECT_EQ(MaskError("ab\\\\", U'\\'), "(compiled)");
+    // Escaped characters after a wildcard count towards the limit.
+    EXPECT_EQ(MaskError(Repeat("%!%", 31), U'!'),
+              "'" + Repeat("%!%", 31) + "' is an invalid mask at (93)");
+}
+
 TEST(MaskMatch, HostilePatternsStayFast) {
     // The classic blow-up for naive backtracking: many wildcards and a text that almost matches.
     std::string pattern = Repeat("%a", 29) + "%b";
@@ -152,18 +203,23 @@ TEST(MaskMatch, HostilePatternsStayFast) {
 
 namespace {
 
-// Reference matcher: dynamic programming over the pattern with the "_ after %" rule applied.
-bool ReferenceLike(const std::string& text, const std::string& pattern) {
-    std::string p;
+// Reference matcher: dynamic programming over the pattern with the "_ after %" rule and the
+// escape character applied.
+bool ReferenceLike(const std::string& text, const std::string& pattern, char escape) {
+    constexpr int kMany = -1, kOne = -2;
+    std::vector<int> p;
     bool pending = false;
-    for (char c : pattern) {
-        if (c == '%' || c == '*') {
+    for (size_t k = 0; k < pattern.size(); ++k) {
+        char c = pattern[k];
+        const bool escaped = c == escape;
+        if (escaped) c = pattern[++k];
+        if (!escaped && (c == '%' || c == '*')) {
             pending = true;
-            p += '%';
-        } else if (c == '_' || c == '?') {
-            if (!pending) p += '_';
+            p.push_back(kMany);
+        } else if (!escaped && (c == '_' || c == '?')) {
+            if (!pending) p.push_back(kOne);
         } else {
-            p += static_cast<char>(toupper(static_cast<unsigned char>(c)));
+            p.push_back(toupper(static_cast<unsigned char>(c)));
             pending = false;
         }
     }
@@ -173,8 +229,10 @@ bool ReferenceLike(const std::string& text, const std::string& pattern) {
     m[p.size()][t.size()] = true;
     for (size_t i = p.size(); i-- > 0;) {
         for (size_t j = t.size() + 1; j-- > 0;) {
-            if (p[i] == '%') m[i][j] = m[i + 1][j] || (j < t.size() && m[i][j + 1]);
-            else if (j < t.size() && (p[i] == '_' || p[i] == t[j])) m[i][j] = m[i + 1][j + 1];
+            if (p[i] == kMany)
+                m[i][j] = m[i + 1][j] || (j < t.size() && m[i][j + 1]);
+            else if (j < t.size() && (p[i] == kOne || p[i] == t[j]))
+                m[i][j] = m[i + 1][j + 1];
         }
     }
     return m[0][0];
@@ -188,13 +246,20 @@ TEST(MaskMatch, AgreesWithAReferenceMatcherOnRandomCases) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;
     };
-    const char patternChars[] = "abA%_*?";
-    const char textChars[] = "abB";
+    // Every other round with "!" as the escape character, and texts holding the wildcard
+    // characters themselves.
+    const char patternChars[] = "abA%_*?!";
+    const char textChars[] = "abB%_*?!";
     for (int round = 0; round < 20000; ++round) {
+        const bool escaping = round % 2;
         std::string pattern, text;
-        for (uint32_t k = next(9); k > 0; --k) pattern += patternChars[next(7)];
-        for (uint32_t k = next(11); k > 0; --k) text += textChars[next(3)];
-        ASSERT_EQ(Like(text, pattern), ReferenceLike(text, pattern))
-            << "text '" << text << "' pattern '" << pattern << "'";
+        for (uint32_t k = next(9); k > 0; --k) pattern += patternChars[next(escaping ? 8 : 7)];
+        bool dangling = false;  // the pattern ends with an escape character that escapes nothing
+        for (char c : pattern) dangling = escaping && !dangling && c == '!';
+        if (dangling) pattern += patternChars[next(7)];
+        for (uint32_t k = next(11); k > 0; --k) text += textChars[next(escaping ? 8 : 3)];
+        ASSERT_EQ(Like(text, pattern, escaping ? U'!' : TVolgaMask::kNoEscape),
+                  ReferenceLike(text, pattern, escaping ? '!' : '\0'))
+            << "text '" << text << "' pattern '" << pattern << "' escape " << escaping;
     }
 }

@@ -9,9 +9,10 @@
 //    is a value that sorts first);
 //  - integer literals only (the engine reads "1.5" for an integer field as 0, SQLite compares
 //    1.5 numerically); date and time literals are always valid (an invalid one reads as 0);
-//  - texts contain no "*" or "?" (wildcards in the engine's LIKE, plain characters in SQLite),
-//    and a pattern never has "_" right after "%" (the engine drops it, SQLite requires a
-//    character there);
+//  - a pattern has "*" and "?" (wildcards in the engine's LIKE, plain characters in SQLite) only
+//    after its ESCAPE character, never "_" right after "%" (the engine drops it, SQLite requires
+//    a character there), and never ends with its ESCAPE character (SQLite finds nothing, the
+//    engine rejects the pattern);
 //  - non-ASCII letters in the data have no case (SQLite's LIKE folds ASCII letters only, the
 //    engine folds every letter: checked separately below).
 #include <gtest/gtest.h>
@@ -49,14 +50,14 @@ const Column kColumns[] = {
     {"startTime", Kind::Time},  {"stopTime", Kind::Time},
 };
 
-// Generated calls, with memos varied in case, quotes, LIKE wildcards and caseless non-ASCII
-// characters.
+// Generated calls, with memos varied in case, quotes, LIKE wildcards, the ESCAPE characters used
+// below and caseless non-ASCII characters.
 std::vector<callsgen::CallRow> MakeRows() {
     callsgen::CallsGenerator gen(77);
     std::mt19937 rng(99);
     const char* words[] = {"urgent", "Urgent", "URGENT", "call", "back", "order", "O'Brien",
                            "50%", "under_score", "\xE2\x9C\x93", "\xE2\x82\xAC", "\xE6\x97\xA5\xE6\x9C\xAC",
-                           "x", "ab", "Ab", "12"};
+                           "x", "ab", "Ab", "12", "a*b", "why?", "C:\\dir", "wow!", "5_0%"};
     std::vector<callsgen::CallRow> rows;
     for (int i = 0; i < kRows; ++i) {
         callsgen::CallRow r = gen.Next();
@@ -101,14 +102,19 @@ std::string QuoteText(const std::string& s) {
     return q + "'";
 }
 
+// The characters the LIKE conditions may name in their ESCAPE clause ("" for none).
+const char* const kEscapes[] = {"", "", "\\", "!", "\xE2\x82\xAC"};
+
 // A LIKE pattern from a piece of a value: some characters become "_", "%" may surround it,
-// ASCII letters change case.
-std::string MakePattern(const std::string& value, std::mt19937& rng) {
-    std::string p;
+// ASCII letters change case; with an escape character, the wildcard characters of the value
+// and the escape character are mostly escaped, and now and then another character.
+std::string MakePattern(const std::string& value, const std::string& escape, std::mt19937& rng) {
+    enum Kind { Many, One, Literal };
+    std::vector<std::pair<Kind, std::string>> items;
     if (!value.empty()) {
         size_t a = rng() % value.size();
         size_t len = 1 + rng() % std::min<size_t>(6, value.size() - a);
-        p = value.substr(a, len);
+        std::string p = value.substr(a, len);
         // Keep whole UTF-8 characters.
         while (!p.empty() && (static_cast<unsigned char>(p[0]) & 0xC0) == 0x80) p.erase(0, 1);
         while (!p.empty() && (static_cast<unsigned char>(p.back()) & 0x80)) {
@@ -119,22 +125,47 @@ std::string MakePattern(const std::string& value, std::mt19937& rng) {
             if (p.size() - start == need) break;
             p.resize(start);
         }
-        for (char& ch : p) {
-            if (static_cast<unsigned char>(ch) < 0x80 && rng() % 8 == 0) ch = '_';
-            else if (ch >= 'a' && ch <= 'z' && rng() % 3 == 0) ch = static_cast<char>(ch - 32);
-            else if (ch >= 'A' && ch <= 'Z' && rng() % 3 == 0) ch = static_cast<char>(ch + 32);
+        for (size_t k = 0; k < p.size();) {
+            size_t n = 1;
+            while (k + n < p.size() && (static_cast<unsigned char>(p[k + n]) & 0xC0) == 0x80) ++n;
+            std::string ch = p.substr(k, n);
+            k += n;
+            const bool wild = ch == "%" || ch == "_" || ch == "*" || ch == "?";
+            const bool ascii = static_cast<unsigned char>(ch[0]) < 0x80;
+            if (!escape.empty() && (ch == escape || (wild && rng() % 4) || rng() % 10 == 0)) {
+                items.push_back({Literal, escape + ch});
+            } else if (ch == "%") {
+                items.push_back({Many, ch});
+            } else if (wild || (ascii && rng() % 8 == 0)) {
+                items.push_back({One, "_"});  // "*" and "?" are one character to both
+            } else {
+                char c = ch[0];
+                if (c >= 'a' && c <= 'z' && rng() % 3 == 0) c = static_cast<char>(c - 32);
+                else if (c >= 'A' && c <= 'Z' && rng() % 3 == 0) c = static_cast<char>(c + 32);
+                if (ascii) ch[0] = c;
+                items.push_back({Literal, ch});
+            }
         }
     }
     switch (rng() % 4) {
-        case 0: p = "%" + p + "%"; break;
-        case 1: p = "%" + p; break;
-        case 2: p = p + "%"; break;
+        case 0:
+            items.insert(items.begin(), {Many, "%"});
+            items.push_back({Many, "%"});
+            break;
+        case 1: items.insert(items.begin(), {Many, "%"}); break;
+        case 2: items.push_back({Many, "%"}); break;
         default: break;
     }
-    if (rng() % 20 == 0) p = "%";
+    if (rng() % 20 == 0) items = {{Many, "%"}};
     // "%_" means "%" to the engine: leave such "_" out.
-    for (size_t k; (k = p.find("%_")) != std::string::npos;) p.erase(k + 1, 1);
-    return p;
+    std::string pattern;
+    Kind last = Literal;
+    for (const auto& [kind, text] : items) {
+        if (kind == One && last == Many) continue;
+        pattern += text;
+        last = kind;
+    }
+    return pattern;
 }
 
 std::string MakeCondition(const std::vector<callsgen::CallRow>& rows, std::mt19937& rng) {
@@ -145,7 +176,9 @@ std::string MakeCondition(const std::vector<callsgen::CallRow>& rows, std::mt199
     const std::string op = ops[rng() % std::size(ops)];
     std::string rhs;
     if (op == "LIKE" || op == "NOT LIKE") {
-        rhs = QuoteText(MakePattern(value, rng));
+        const std::string escape = kEscapes[rng() % std::size(kEscapes)];
+        rhs = QuoteText(MakePattern(value, escape, rng));
+        if (!escape.empty()) rhs += " ESCAPE " + QuoteText(escape);
     } else {
         switch (c.K) {
             case Kind::Text: {
