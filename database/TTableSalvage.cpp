@@ -23,7 +23,7 @@ std::string KeyOf(const TVolgaField& f, const TVolgaRecordData& data) {
     }
 }
 
-// Loads what can be read of a file: true with the records before any damage.
+// Loads what can be read of a file: true with every record that checks out whole.
 bool ReadAsMuchAsCan(const QString& path, TVolgaCursor& c, std::string& reason) {
     std::string image, error;
     if (!TVolgaEnv::Default()->ReadFile(QFile::encodeName(path).toStdString(), image, error)) {
@@ -84,6 +84,7 @@ TTableSalvage::Result TTableSalvage::Salvage(const QString& dataDir, const QStri
     }
     if (fileRead) {
         result.FromFile = LiveCount(fromFile);
+        result.Skipped = fromFile.SkippedRecords();
         const TVolgaField* key =
             keyField.isEmpty() ? nullptr : fromFile.FieldByName(keyField.toStdString());
         const TVolgaField* copyKey =
