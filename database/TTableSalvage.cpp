@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <set>
+#include <unordered_set>
 
 #include "TVolgaCursor.h"
 #include "TVolgaEnv.h"
@@ -93,7 +93,8 @@ TTableSalvage::Result TTableSalvage::Salvage(const QString& dataDir, const QStri
             copyRead && fromCopy.FieldDescriptionText() == fromFile.FieldDescriptionText();
         if (copyRead && sameLayout && key && copyKey) {
             // The records the file lost, from the copy.
-            std::set<std::string> have;
+            std::unordered_set<std::string> have;
+            have.reserve(fromFile.Records().size());
             for (const auto& r : fromFile.Records())
                 if (r->IsLive()) have.insert(KeyOf(*key, r->Data));
             for (const auto& r : fromCopy.Records()) {

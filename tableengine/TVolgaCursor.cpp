@@ -351,23 +351,6 @@ struct RecordPlan {
     size_t FieldCount() const { return Steps.size(); }
 };
 
-// The error for the first wrong length of a header that has one.
-std::string HeaderFault(const uint8_t* header, const RecordPlan& plan, int recNo) {
-    size_t i = 0;
-    while (header[i] <= plan.HeaderMax[i] && (header[i] & plan.HeaderMask[i]) == 0) ++i;
-    return VolgaFormat("Field '%s' has wrong length %d in record %d",
-                       plan.Steps[i].Field->Name.c_str(), header[i], recNo);
-}
-
-// Whether every length of the header is valid.
-inline bool HeaderValid(const uint8_t* header, const RecordPlan& plan) {
-    unsigned bad = 0;
-    for (size_t i = 0; i < plan.FieldCount(); ++i)
-        bad |= static_cast<unsigned>(header[i] > plan.HeaderMax[i]) |
-               (header[i] & plan.HeaderMask[i]);
-    return bad == 0;
-}
-
 // Whether a header is one this engine writes: every length valid, a number's length its whole
 // size, and at least one value in the record.
 bool WrittenHeader(const uint8_t* header, const RecordPlan& plan) {
@@ -469,63 +452,12 @@ size_t FindNextRecord(const Reader& rd, size_t from, size_t to, const RecordPlan
     return kNoRecord;
 }
 
-// What a walk read.
-struct WalkTally {
+// What a salvage read.
+struct SalvageTally {
     uint32_t Read = 0;       // records read
     uint32_t Stretches = 0;  // damaged stretches skipped
     size_t RecordBytes = 0;  // bytes of the records read
 };
-
-// Reads the record at the reader's position, making every check of the record format, and
-// hands its values to `sink` (all but the end). False with `fault` set at the first fault.
-template <class Sink>
-inline bool ReadRecord(Reader& rd, const RecordPlan& plan, Sink& sink, int recNo,
-                       std::string& fault) {
-    const size_t n = plan.FieldCount();
-    const FieldStep* steps = plan.Steps.data();
-    const uint8_t* header = rd.Here();
-    rd.Skip(n);
-    // All lengths at once; the first wrong one is looked for only when there is one.
-    if (!HeaderValid(header, plan)) {
-        fault = HeaderFault(header, plan, recNo);
-        return false;
-    }
-    sink.Begin();
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t len = header[i];
-        const FieldStep& s = steps[i];
-        if (s.VarIndex < 0) {  // an empty value (length 0) goes the same way
-            if (rd.Left() < len) {
-                fault = kEndOfBuffer;
-                return false;
-            }
-            sink.Fixed(s, rd.Here(), len);
-            rd.Skip(len);
-            continue;
-        }
-        if (len == 0) continue;
-        int32_t count;
-        if (!rd.I32(count)) {
-            fault = kEndOfBuffer;
-            return false;
-        }
-        if (count < 0 || count > s.MaxCount) {
-            fault = s.Field->DataType == TVolgaFieldType::String
-                        ? VolgaFormat("String field '%s' has wrong length %d in record %d",
-                                      s.Field->Name.c_str(), count, recNo)
-                        : VolgaFormat("BLOB field '%s' has wrong length %d in record %d",
-                                      s.Field->Name.c_str(), count, recNo);
-            return false;
-        }
-        if (rd.Left() < static_cast<size_t>(count)) {
-            fault = kEndOfBuffer;
-            return false;
-        }
-        sink.Var(s, rd.Here(), static_cast<size_t>(count));
-        rd.Skip(static_cast<size_t>(count));
-    }
-    return true;
-}
 
 // Reads records until `declared` were read or fewer bytes are left than a record header takes,
 // making every check of the record format, and hands each record to `sink`:
@@ -533,19 +465,94 @@ inline bool ReadRecord(Reader& rd, const RecordPlan& plan, Sink& sink, int recNo
 //   sink.Fixed(step, bytes, length)     a fixed-size value (length 0: the value is empty)
 //   sink.Var(step, bytes, count)        a String or BLOB-family value
 //   sink.End(recordsRead, storedSize)   the record is complete
-// At the first fault `error` is set and the walk stops; the faulty record is not counted.
+// Returns the number of records read. At the first fault `error` is set and the walk stops; the
+// faulty record is not counted.
 template <class Sink>
-void WalkRecords(Reader& rd, uint32_t declared, const RecordPlan& plan, Sink& sink,
-                 WalkTally& tally, std::string& error) {
-    const size_t n = plan.FieldCount();
-    while (tally.Read < declared && rd.Left() >= n) {
-        const size_t start = rd.Pos();
-        if (!ReadRecord(rd, plan, sink, static_cast<int>(tally.Read) + 1, error)) return;
-        ++tally.Read;
-        tally.RecordBytes += rd.Pos() - start;
-        sink.End(tally.Read, static_cast<int32_t>(rd.Pos() - start));
+[[gnu::always_inline]] inline uint32_t WalkWith(Reader& rd, uint32_t declared, const RecordPlan& plan, Sink& sink,
+                         std::string& error) {
+    const size_t n = plan.Steps.size();
+    const FieldStep* steps = plan.Steps.data();
+    const uint8_t* headerMax = plan.HeaderMax.data();
+    const uint8_t* headerMask = plan.HeaderMask.data();
+    uint32_t read = 0;
+    while (read < declared && rd.Left() >= n) {
+        const int recNo = static_cast<int>(read) + 1;
+        const uint8_t* header = rd.Here();
+        rd.Skip(n);
+        // All lengths at once; the first wrong one is looked for only when there is one.
+        unsigned bad = 0;
+        for (size_t i = 0; i < n; ++i)
+            bad |= static_cast<unsigned>(header[i] > headerMax[i]) | (header[i] & headerMask[i]);
+        if (bad) {
+            size_t i = 0;
+            while (header[i] <= headerMax[i] && (header[i] & headerMask[i]) == 0) ++i;
+            error = VolgaFormat("Field '%s' has wrong length %d in record %d",
+                                steps[i].Field->Name.c_str(), header[i], recNo);
+            return read;
+        }
+        sink.Begin();
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t len = header[i];
+            const FieldStep& s = steps[i];
+            if (s.VarIndex < 0) {  // an empty value (length 0) goes the same way
+                if (rd.Left() < len) {
+                    error = kEndOfBuffer;
+                    return read;
+                }
+                sink.Fixed(s, rd.Here(), len);
+                rd.Skip(len);
+                continue;
+            }
+            if (len == 0) continue;
+            int32_t count;
+            if (!rd.I32(count)) {
+                error = kEndOfBuffer;
+                return read;
+            }
+            if (count < 0 || count > s.MaxCount) {
+                error = s.Field->DataType == TVolgaFieldType::String
+                            ? VolgaFormat("String field '%s' has wrong length %d in record %d",
+                                          s.Field->Name.c_str(), count, recNo)
+                            : VolgaFormat("BLOB field '%s' has wrong length %d in record %d",
+                                          s.Field->Name.c_str(), count, recNo);
+                return read;
+            }
+            if (rd.Left() < static_cast<size_t>(count)) {
+                error = kEndOfBuffer;
+                return read;
+            }
+            sink.Var(s, rd.Here(), static_cast<size_t>(count));
+            rd.Skip(static_cast<size_t>(count));
+        }
+        ++read;
+        sink.End(read, static_cast<int32_t>(rd.Here() - header));
     }
+    return read;
 }
+
+// WalkWith on a copy of the reader, which the compiler keeps in registers (a reader seen through
+// a reference is written to memory at every value: twice the time), written back at the end.
+template <class Sink>
+uint32_t WalkRecords(Reader& reader, uint32_t declared, const RecordPlan& plan, Sink& sink,
+                     std::string& error) {
+    Reader rd = reader;
+    const uint32_t read = WalkWith(rd, declared, plan, sink, error);
+    reader = rd;
+    return read;
+}
+
+// Hands one record on to a sink as the record `Read` of the table.
+template <class Sink>
+struct Renumbered {
+    Sink& To;
+    uint32_t Read;
+    void Begin() { To.Begin(); }
+    void Fixed(const FieldStep& s, const uint8_t* bytes, size_t length) {
+        To.Fixed(s, bytes, length);
+    }
+    void Var(const FieldStep& s, const uint8_t* bytes, size_t count) { To.Var(s, bytes, count); }
+    void End(uint32_t, int32_t storedSize) { To.End(Read, storedSize); }
+};
 
 // Reads the records of an image that a walk found a fault in, as WalkRecords hands them over,
 // taking only those that check out as written (WrittenLength). A damaged stretch is skipped:
@@ -555,18 +562,20 @@ void WalkRecords(Reader& rd, uint32_t declared, const RecordPlan& plan, Sink& si
 // inside it, or the next one begins within a header's length of its end.
 template <class Sink>
 void SalvageRecords(Reader& rd, uint32_t declared, const RecordPlan& plan, Sink& sink,
-                    WalkTally& tally) {
+                    SalvageTally& tally) {
     const size_t n = plan.FieldCount();
     const uint8_t* data = rd.Data();
     const size_t size = rd.Size();
     auto room = [&] { return int64_t{declared} - tally.Read - tally.Stretches; };
     auto take = [&](size_t start, size_t len) {
+        Reader one(data, start + len);
+        one.Seek(start);
+        Renumbered<Sink> renumbered{sink, tally.Read + 1};
         std::string unused;
-        rd.Seek(start);
-        ReadRecord(rd, plan, sink, static_cast<int>(tally.Read) + 1, unused);  // cannot fail
+        WalkRecords(one, 1, plan, renumbered, unused);  // cannot fail: it checks out as written
         ++tally.Read;
         tally.RecordBytes += len;
-        sink.End(tally.Read, static_cast<int32_t>(len));
+        rd.Seek(start + len);
     };
     while (tally.Read < declared && rd.Left() >= n) {
         const size_t start = rd.Pos();
@@ -807,28 +816,26 @@ bool TVolgaCursor::LoadInternal(std::string_view imageIn, std::string& message, 
     if (PartialOpen) {
         Reader probe = rd;
         CountRecords none;
-        WalkTally checkedWhole;
-        WalkRecords(probe, declared, plan, none, checkedWhole, error);
-        salvage = !error.empty() || checkedWhole.Read != declared;
+        salvage = WalkRecords(probe, declared, plan, none, error) != declared || !error.empty();
     }
-    auto walk = [&](auto& sink, WalkTally& tally) {
+    SalvageTally tally;
+    auto walk = [&](auto& sink) {
         if (salvage)
             SalvageRecords(rd, declared, plan, sink, tally);
         else
-            WalkRecords(rd, declared, plan, sink, tally, error);
+            tally.Read = WalkRecords(rd, declared, plan, sink, error);
     };
-    WalkTally tally;
     if (mode == LoadMode::Check) {
         CountRecords sink;
-        walk(sink, tally);
+        walk(sink);
     } else if (mode == LoadMode::Stream) {
         VisitRecords sink(*this, *each, declared);
-        walk(sink, tally);
+        walk(sink);
     } else {
         // Never reserve more than the bytes left could hold.
         records_.reserve(std::min<size_t>(declared, rd.Left() / n + 1));
         KeepRecords sink(*this, records_, declared);
-        walk(sink, tally);
+        walk(sink);
     }
     const uint32_t read = tally.Read;
     if (error.empty() && read != declared) {
