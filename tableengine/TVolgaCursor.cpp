@@ -468,8 +468,9 @@ struct SalvageTally {
 // Returns the number of records read. At the first fault `error` is set and the walk stops; the
 // faulty record is not counted.
 template <class Sink>
-[[gnu::always_inline]] inline uint32_t WalkWith(Reader& rd, uint32_t declared, const RecordPlan& plan, Sink& sink,
-                         std::string& error) {
+[[gnu::always_inline]] inline uint32_t WalkWith(Reader& rd, uint32_t declared,
+                                                const RecordPlan& plan, Sink& sink,
+                                                std::string& error) {
     const size_t n = plan.Steps.size();
     const FieldStep* steps = plan.Steps.data();
     const uint8_t* headerMax = plan.HeaderMax.data();
