@@ -26,6 +26,8 @@ inline constexpr const char* kTableDamaged = "The table %1 could not be read: %2
 inline constexpr const char* kDamagedKeptAs = "The damaged file is kept as %1";
 inline constexpr const char* kRecordsRecovered =
     "%1 records were recovered: %2 from the damaged file, %3 from the copy in backupDB";
+inline constexpr const char* kRecordsSkipped =
+    "%1 damaged records of the file could not be read and were skipped";
 inline constexpr const char* kTableNotReplaced =
     "The table could not be replaced (%1); it stays closed and the damaged file stays in place";
 inline constexpr const char* kCallsFromRecordings =

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <set>
+#include <unordered_set>
 
 #include "TVolgaCursor.h"
 #include "TVolgaEnv.h"
@@ -23,7 +23,7 @@ std::string KeyOf(const TVolgaField& f, const TVolgaRecordData& data) {
     }
 }
 
-// Loads what can be read of a file: true with the records before any damage.
+// Loads what can be read of a file: true with every record that checks out whole.
 bool ReadAsMuchAsCan(const QString& path, TVolgaCursor& c, std::string& reason) {
     std::string image, error;
     if (!TVolgaEnv::Default()->ReadFile(QFile::encodeName(path).toStdString(), image, error)) {
@@ -84,6 +84,7 @@ TTableSalvage::Result TTableSalvage::Salvage(const QString& dataDir, const QStri
     }
     if (fileRead) {
         result.FromFile = LiveCount(fromFile);
+        result.Skipped = fromFile.SkippedRecords();
         const TVolgaField* key =
             keyField.isEmpty() ? nullptr : fromFile.FieldByName(keyField.toStdString());
         const TVolgaField* copyKey =
@@ -92,7 +93,8 @@ TTableSalvage::Result TTableSalvage::Salvage(const QString& dataDir, const QStri
             copyRead && fromCopy.FieldDescriptionText() == fromFile.FieldDescriptionText();
         if (copyRead && sameLayout && key && copyKey) {
             // The records the file lost, from the copy.
-            std::set<std::string> have;
+            std::unordered_set<std::string> have;
+            have.reserve(fromFile.Records().size());
             for (const auto& r : fromFile.Records())
                 if (r->IsLive()) have.insert(KeyOf(*key, r->Data));
             for (const auto& r : fromCopy.Records()) {

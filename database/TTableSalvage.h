@@ -1,7 +1,8 @@
 // A table file that cannot be loaded at start is never overwritten and never left in the way:
 // it is kept beside the table as "<name>.damaged-YYYYMMDD-hhmmss", and a new table takes its
-// place holding every record that can still be read: those before the damage in the file
-// itself, and, from the copy in "backupDB" when it holds more, the records the file lost (a
+// place holding every record that can still be read: those of the file itself that check out
+// whole (a damaged record is skipped and the reading goes on at the next one), and, from the
+// copy in "backupDB" when it holds more, the records the file lost (a
 // record counts as lost when no record of the file has its key; without a key the one with more
 // records is taken whole). With neither, the new table is empty.
 // Main thread only (it runs before the tables are opened).
@@ -18,8 +19,9 @@ public:
         QString FileName;  // "Calls.d"
         QString Reason;    // why the file could not be loaded
         QString KeptAs;    // where the damaged file is kept; empty when it could not be moved
-        int FromFile = 0;  // records read before the damage
+        int FromFile = 0;  // records read from the damaged file
         int FromCopy = 0;  // records taken from the copy
+        int Skipped = 0;   // records of the damaged file that could not be read
         QString Error;     // the new table could not be written (the damaged file stays)
     };
 

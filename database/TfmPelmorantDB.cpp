@@ -341,6 +341,7 @@ QStringList TfmPelmorantDB::SalvageReport(int callsFromRecordings) const {
                      .arg(r.FromFile + r.FromCopy)
                      .arg(r.FromFile)
                      .arg(r.FromCopy);
+        if (r.Skipped > 0) lines << QString(DatabaseTexts::kRecordsSkipped).arg(r.Skipped);
     }
     if (lines.isEmpty()) return lines;
     if (callsFromRecordings > 0)

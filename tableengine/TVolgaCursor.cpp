@@ -27,7 +27,10 @@ public:
     Reader(const uint8_t* data, size_t size) : p_(data), size_(size) {}
     size_t Left() const { return size_ - pos_; }
     size_t Pos() const { return pos_; }
+    size_t Size() const { return size_; }
     void Back(size_t n) { pos_ -= n; }
+    void Seek(size_t pos) { pos_ = pos; }
+    const uint8_t* Data() const { return p_; }
     const uint8_t* Here() const { return p_ + pos_; }
     bool Skip(size_t n) {
         if (Left() < n) return false;
@@ -164,6 +167,7 @@ void TVolgaCursor::Clear() {
     varCount_ = 0;
     autoIncField_ = nullptr;
     lastAutoInc_ = 0;
+    skippedRecords_ = 0;
 }
 
 void TVolgaCursor::Swap(TVolgaCursor& o) {
@@ -174,6 +178,7 @@ void TVolgaCursor::Swap(TVolgaCursor& o) {
     std::swap(varCount_, o.varCount_);
     std::swap(autoIncField_, o.autoIncField_);
     std::swap(lastAutoInc_, o.lastAutoInc_);
+    std::swap(skippedRecords_, o.skippedRecords_);
     std::swap(Notes, o.Notes);
     std::swap(Password, o.Password);
     std::swap(PasswordBlock, o.PasswordBlock);
@@ -310,24 +315,148 @@ struct FieldStep {
     int32_t Offset;
     int32_t VarIndex;  // -1: a fixed-size value, kept in the record's bytes
     int32_t MaxCount;  // String and BLOB family: the longest value a record may hold
+    // The longest value this engine writes: a String is cut to its declared length.
+    int32_t WrittenMaxCount;
 };
+
+// How a value that is not empty is written (see WrittenLength).
+enum class ValueKind : uint8_t { Number, Float, Text, Var };
 
 struct RecordPlan {
     std::vector<FieldStep> Steps;
     // A header byte `len` is valid when len <= HeaderMax[i] and (len & HeaderMask[i]) == 0:
     // fixed-size fields take up to their buffer size, String and BLOB-family fields 0 or 4.
     std::vector<uint8_t> HeaderMax, HeaderMask;
+    std::vector<ValueKind> Kinds;
 
     explicit RecordPlan(const std::vector<std::unique_ptr<TVolgaField>>& fields) {
         for (const auto& f : fields) {
             const bool var = IsVarType(f->DataType);
-            Steps.push_back({f.get(), f->Offset, var ? f->VarIndex : -1,
-                             f->DataType == TVolgaFieldType::String ? kMaxStringLength
-                                                                    : kMaxBlobLength});
+            const bool string = f->DataType == TVolgaFieldType::String;
+            const int32_t maxCount = string ? kMaxStringLength : kMaxBlobLength;
+            Steps.push_back({f.get(), f->Offset, var ? f->VarIndex : -1, maxCount,
+                             string && f->Size > 0 ? std::min<int32_t>(f->Size, maxCount)
+                                                   : maxCount});
             HeaderMax.push_back(var ? 4 : static_cast<uint8_t>(std::min<int>(f->DataSize, 255)));
             HeaderMask.push_back(var ? 3 : 0);
+            const bool real = f->DataType == TVolgaFieldType::Double ||
+                              f->DataType == TVolgaFieldType::Currency ||
+                              f->DataType == TVolgaFieldType::DateTime;
+            Kinds.push_back(var                                         ? ValueKind::Var
+                            : f->DataType == TVolgaFieldType::SmallStr ? ValueKind::Text
+                            : real                                     ? ValueKind::Float
+                                                                       : ValueKind::Number);
         }
     }
+    size_t FieldCount() const { return Steps.size(); }
+};
+
+// Whether a header is one this engine writes: every length valid, a number's length its whole
+// size, and at least one value in the record.
+bool WrittenHeader(const uint8_t* header, const RecordPlan& plan) {
+    bool any = false;
+    for (size_t i = 0; i < plan.FieldCount(); ++i) {
+        const uint8_t len = header[i];
+        if (len > plan.HeaderMax[i] || (len & plan.HeaderMask[i]) != 0) return false;
+        const bool number = plan.Kinds[i] == ValueKind::Number || plan.Kinds[i] == ValueKind::Float;
+        if (number && len != 0 && len != plan.HeaderMax[i]) return false;
+        any |= len != 0;
+    }
+    return any;
+}
+
+// The length of the record at `p` (`left` bytes from there) when it checks out as this engine
+// writes records, else 0. Beyond the format's own checks: the header is a written one (above),
+// a number is not zero (a floating-point one not -0 either: zero is written as an empty value),
+// a SmallStr holds no NUL, a String or BLOB-family value has at least one byte, and a String
+// no more than its declared length. Damaged bytes, and bytes inside a record, seldom pass all
+// of them.
+size_t WrittenLength(const uint8_t* p, size_t left, const RecordPlan& plan) {
+    const size_t n = plan.FieldCount();
+    if (left < n || !WrittenHeader(p, plan)) return 0;
+    size_t pos = n;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t len = p[i];
+        if (len == 0) continue;
+        const uint8_t* v = p + pos;
+        switch (plan.Kinds[i]) {
+            case ValueKind::Number: {
+                if (left - pos < len) return 0;
+                uint8_t any = 0;
+                for (size_t k = 0; k < len; ++k) any |= v[k];
+                if (any == 0) return 0;
+                pos += len;
+                break;
+            }
+            case ValueKind::Float: {
+                double d;
+                if (left - pos < sizeof d) return 0;
+                std::memcpy(&d, v, sizeof d);
+                if (d == 0.0) return 0;
+                pos += sizeof d;
+                break;
+            }
+            case ValueKind::Text:
+                if (left - pos < len || std::memchr(v, 0, len) != nullptr) return 0;
+                pos += len;
+                break;
+            case ValueKind::Var: {
+                int32_t count;
+                if (left - pos < 4) return 0;
+                std::memcpy(&count, v, 4);
+                if (count < 1 || count > plan.Steps[i].WrittenMaxCount ||
+                    left - pos - 4 < static_cast<size_t>(count))
+                    return 0;
+                pos += 4 + static_cast<size_t>(count);
+                break;
+            }
+        }
+    }
+    return pos;
+}
+
+constexpr size_t kNoRecord = static_cast<size_t>(-1);
+
+// Whether the `len` bytes at `p` are also exactly one String or BLOB-family value: its length,
+// then that many bytes. In a table of few fields a short text's length can read as a header
+// (a first field of that length, the others empty) and its text as that field's value; such a
+// record follows from the values of a damaged one as well as it follows a record, so it cannot
+// show where records begin again.
+bool LooksLikeOneValue(const uint8_t* p, size_t len) {
+    if (len < 4) return false;
+    uint32_t count;
+    std::memcpy(&count, p, 4);
+    return count == len - 4;
+}
+
+// Where the reading goes on after a damaged stretch: the first position in [from, to) where a
+// record checks out as written (WrittenLength), is not a mere value (LooksLikeOneValue) and is
+// confirmed by what follows it; kNoRecord when there is none. The bytes after a record confirm
+// it when they begin a written header (the record after it may be damaged itself, in its
+// values), or when the record ends the image and is the last one the image declares. `room` is
+// how many declared records may still come, counting one for each damaged stretch so far.
+size_t FindNextRecord(const Reader& rd, size_t from, size_t to, const RecordPlan& plan,
+                      int64_t room) {
+    const size_t n = plan.FieldCount();
+    const uint8_t* data = rd.Data();
+    const size_t size = rd.Size();
+    if (room < 1) return kNoRecord;
+    for (size_t q = from; q < to && q + n <= size; ++q) {
+        const size_t len = WrittenLength(data + q, size - q, plan);
+        if (len == 0 || LooksLikeOneValue(data + q, len)) continue;
+        const size_t end = q + len;
+        if (end == size ? room == 1
+                        : room >= 2 && size - end >= n && WrittenHeader(data + end, plan))
+            return q;
+    }
+    return kNoRecord;
+}
+
+// What a salvage read.
+struct SalvageTally {
+    uint32_t Read = 0;       // records read
+    uint32_t Stretches = 0;  // damaged stretches skipped
+    size_t RecordBytes = 0;  // bytes of the records read
 };
 
 // Reads records until `declared` were read or fewer bytes are left than a record header takes,
@@ -339,8 +468,9 @@ struct RecordPlan {
 // Returns the number of records read. At the first fault `error` is set and the walk stops; the
 // faulty record is not counted.
 template <class Sink>
-uint32_t WalkRecords(Reader& rd, uint32_t declared, const RecordPlan& plan, Sink& sink,
-                     std::string& error) {
+[[gnu::always_inline]] inline uint32_t WalkWith(Reader& rd, uint32_t declared,
+                                                const RecordPlan& plan, Sink& sink,
+                                                std::string& error) {
     const size_t n = plan.Steps.size();
     const FieldStep* steps = plan.Steps.data();
     const uint8_t* headerMax = plan.HeaderMax.data();
@@ -399,6 +529,87 @@ uint32_t WalkRecords(Reader& rd, uint32_t declared, const RecordPlan& plan, Sink
         sink.End(read, static_cast<int32_t>(rd.Here() - header));
     }
     return read;
+}
+
+// WalkWith on a copy of the reader, which the compiler keeps in registers (a reader seen through
+// a reference is written to memory at every value: twice the time), written back at the end.
+template <class Sink>
+uint32_t WalkRecords(Reader& reader, uint32_t declared, const RecordPlan& plan, Sink& sink,
+                     std::string& error) {
+    Reader rd = reader;
+    const uint32_t read = WalkWith(rd, declared, plan, sink, error);
+    reader = rd;
+    return read;
+}
+
+// Hands one record on to a sink as the record `Read` of the table.
+template <class Sink>
+struct Renumbered {
+    Sink& To;
+    uint32_t Read;
+    void Begin() { To.Begin(); }
+    void Fixed(const FieldStep& s, const uint8_t* bytes, size_t length) {
+        To.Fixed(s, bytes, length);
+    }
+    void Var(const FieldStep& s, const uint8_t* bytes, size_t count) { To.Var(s, bytes, count); }
+    void End(uint32_t, int32_t storedSize) { To.End(Read, storedSize); }
+};
+
+// Reads the records of an image that a walk found a fault in, as WalkRecords hands them over,
+// taking only those that check out as written (WrittenLength). A damaged stretch is skipped:
+// the reading goes on at the next record that checks out (FindNextRecord). A record followed by
+// bytes that are not a written header is either followed by damage or damaged itself, its end
+// misplaced by a damaged length: it is taken unless it is a mere value, a record checks out
+// inside it, or the next one begins within a header's length of its end.
+template <class Sink>
+void SalvageRecords(Reader& rd, uint32_t declared, const RecordPlan& plan, Sink& sink,
+                    SalvageTally& tally) {
+    const size_t n = plan.FieldCount();
+    const uint8_t* data = rd.Data();
+    const size_t size = rd.Size();
+    auto room = [&] { return int64_t{declared} - tally.Read - tally.Stretches; };
+    auto take = [&](size_t start, size_t len) {
+        Reader one(data, start + len);
+        one.Seek(start);
+        Renumbered<Sink> renumbered{sink, tally.Read + 1};
+        std::string unused;
+        WalkRecords(one, 1, plan, renumbered, unused);  // cannot fail: it checks out as written
+        ++tally.Read;
+        tally.RecordBytes += len;
+        rd.Seek(start + len);
+    };
+    while (tally.Read < declared && rd.Left() >= n) {
+        const size_t start = rd.Pos();
+        const size_t len = WrittenLength(data + start, size - start, plan);
+        const size_t end = start + len;
+        if (len > 0) {
+            const bool last = tally.Read + 1 == declared || end == size;
+            if (last || (size - end >= n && WrittenHeader(data + end, plan))) {
+                take(start, len);
+                continue;
+            }
+            ++tally.Stretches;
+            if (!LooksLikeOneValue(data + start, len) &&
+                FindNextRecord(rd, start + 1, end, plan, room()) == kNoRecord) {
+                // Taken, unless the next record then begins too soon after it for damage in
+                // between to be a record's: a length in it read too short.
+                const size_t next = FindNextRecord(rd, end, size, plan, room() - 1);
+                if (next != kNoRecord && next - end < n) {
+                    rd.Seek(next);
+                    continue;
+                }
+                take(start, len);
+                if (next == kNoRecord) return;
+                rd.Seek(next);
+                continue;
+            }
+        } else {
+            ++tally.Stretches;
+        }
+        const size_t next = FindNextRecord(rd, start + 1, size, plan, room());
+        if (next == kNoRecord) return;
+        rd.Seek(next);
+    }
 }
 
 // Copies a fixed-size value (at most 255 bytes) in a few wide moves. A memcpy of a length the
@@ -598,20 +809,36 @@ bool TVolgaCursor::LoadInternal(std::string_view imageIn, std::string& message, 
     }
 
     const RecordPlan plan(fields_);
+    const size_t recordsStart = rd.Pos();
+    // A partial open reads an image that loads whole just as a load does: only when a check of
+    // it finds a fault are its records read the salvage way (and the fault is the message).
     std::string error;
-    uint32_t read;
+    bool salvage = false;
+    if (PartialOpen) {
+        Reader probe = rd;
+        CountRecords none;
+        salvage = WalkRecords(probe, declared, plan, none, error) != declared || !error.empty();
+    }
+    SalvageTally tally;
+    auto walk = [&](auto& sink) {
+        if (salvage)
+            SalvageRecords(rd, declared, plan, sink, tally);
+        else
+            tally.Read = WalkRecords(rd, declared, plan, sink, error);
+    };
     if (mode == LoadMode::Check) {
         CountRecords sink;
-        read = WalkRecords(rd, declared, plan, sink, error);
+        walk(sink);
     } else if (mode == LoadMode::Stream) {
         VisitRecords sink(*this, *each, declared);
-        read = WalkRecords(rd, declared, plan, sink, error);
+        walk(sink);
     } else {
         // Never reserve more than the bytes left could hold.
         records_.reserve(std::min<size_t>(declared, rd.Left() / n + 1));
         KeepRecords sink(*this, records_, declared);
-        read = WalkRecords(rd, declared, plan, sink, error);
+        walk(sink);
     }
+    const uint32_t read = tally.Read;
     if (error.empty() && read != declared) {
         error = VolgaFormat("Number of records read (%d) does not match declared record count (%d)",
                             static_cast<int>(read), static_cast<int>(declared));
@@ -619,6 +846,12 @@ bool TVolgaCursor::LoadInternal(std::string_view imageIn, std::string& message, 
     if (!error.empty()) {
         if (PartialOpen && read > 0) {
             message = error;
+            // The declared records not read, but no more than the bytes not read (with those the
+            // image lacks of its own length) could hold: a damaged count cannot make them up.
+            const size_t unread = (rd.Size() - recordsStart - tally.RecordBytes) +
+                                  (totalLength > rd.Size() ? totalLength - rd.Size() : 0);
+            const uint64_t missing = declared > read ? declared - read : 0;
+            skippedRecords_ = static_cast<int>(std::min<uint64_t>(missing, unread / n));
         } else {
             return fail(error);
         }

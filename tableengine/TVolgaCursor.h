@@ -51,7 +51,10 @@ public:
 
     // Parses a whole image. On failure `message` holds the reason and the cursor is emptied
     // (unless PartialOpen is set and some records were read: then the records read are kept,
-    // true is returned and `message` still holds the reason).
+    // true is returned and `message` still holds the reason of the first fault). With
+    // PartialOpen a damaged record does not end the reading: its bytes are skipped and the
+    // reading goes on at the next record that checks out whole, and SkippedRecords() says how
+    // many of the records the image declares were not read.
     bool LoadFromImage(std::string_view image, std::string& message);
     // Reads the header and the field descriptions only.
     bool LoadHeader(std::string_view image, std::string& message);
@@ -126,6 +129,9 @@ public:
     PasswordPrompt OnPasswordPrompt;
     TVolgaEnv* Env = nullptr;  // file access; the default environment when null
 
+    // The declared records the last partial load (or check, or stream) could not read.
+    int SkippedRecords() const { return skippedRecords_; }
+
     TVolgaField* AutoIncField() const { return autoIncField_; }
     int32_t LastAutoInc() const { return lastAutoInc_; }
 
@@ -145,4 +151,5 @@ private:
     size_t varCount_ = 0;
     TVolgaField* autoIncField_ = nullptr;
     int32_t lastAutoInc_ = 0;
+    int skippedRecords_ = 0;
 };

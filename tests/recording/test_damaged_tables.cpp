@@ -1,7 +1,7 @@
-// Tables that cannot be loaded at start: cut short, overwritten in the middle, emptied or
-// replaced by text. The damaged file is kept, every call that can be is recovered (from the
-// file, the copy in backupDB and the recordings), the user is told once, and new calls go into
-// real folders.
+// Tables that cannot be loaded at start: cut short, overwritten in the middle, emptied,
+// replaced by text or with a record's memo length overwritten. The damaged file is kept, every
+// call that can be is recovered (from the file, past its damaged records, the copy in backupDB
+// and the recordings), the user is told once, and new calls go into real folders.
 #include <QDir>
 #include <QFileInfo>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-enum class Damage { CutShort, OverwrittenInTheMiddle, Emptied, ReplacedByText };
+enum class Damage { CutShort, OverwrittenInTheMiddle, Emptied, ReplacedByText, MemoLength };
 
 class DamagedTablesTest : public DatabaseFixture, public ::testing::WithParamInterface<Damage> {
 protected:
@@ -30,7 +30,7 @@ protected:
         completion = std::make_unique<TCallCompletion>(channels, settings, globals, *db, nullptr,
                                                        nullptr, nullptr);
     }
-    // A kept call with a recording of a second of A-law.
+    // A kept call with a recording of a second of A-law, and the memo "memoMM".
     void FileCall(int minute) {
         const QString file = QString("0_20261208_10%1").arg(minute, 2, 10, QChar('0')) + "00.wav";
         const TdeWaveFormat alaw = *CodecTable::Format(0);
@@ -45,8 +45,10 @@ protected:
         c.StartTime = ToDateTime(QDateTime(QDate(2026, 12, 8), QTime(10, minute)));
         c.StopTime = c.StartTime + 1.0 / 86400.0;
         c.FileName = file;
+        c.CallerName = Memo(minute);
         db->AddCall(c);
     }
+    static QString Memo(int minute) { return QString("memo%1").arg(minute, 2, 10, QChar('0')); }
     QString TablePath(const char* name) const { return globals.AppDataDir + "/" + name; }
     static QByteArray ReadAll(const QString& path) {
         QFile f(path);
@@ -69,6 +71,12 @@ protected:
             case Damage::ReplacedByText:
                 bytes = "This is not a table.\nIt is a note someone saved over it.\n";
                 break;
+            case Damage::MemoLength: {
+                const qsizetype at = bytes.indexOf(Memo(2).toLatin1());
+                ASSERT_GE(at, 4);
+                bytes.replace(at - 4, 4, "\xFF\xFF\xFF\xFF");
+                break;
+            }
         }
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -87,8 +95,11 @@ protected:
 }  // namespace
 
 TEST_P(DamagedTablesTest, ADamagedCallsTableIsKeptAndEveryCallRecovered) {
+    settings.cbxPostByDate = true;  // in the day's folder, with the caller's name as the memo
+    settings.cbxSaveCallerName = true;
     Open();
     for (int m = 0; m < 6; ++m) FileCall(m);
+    const QString folder = db->DateInUse.FolderId;
     db->BackupDatabaseFiles();  // a copy with six calls
     for (int m = 6; m < 10; ++m) FileCall(m);
     ASSERT_EQ(Calls(), 10);
@@ -105,6 +116,20 @@ TEST_P(DamagedTablesTest, ADamagedCallsTableIsKeptAndEveryCallRecovered) {
     EXPECT_EQ(ReadAll(r.KeptAs), damaged);  // kept exactly as it was
     EXPECT_GE(r.FromFile + r.FromCopy, 6);  // at least what the copy holds
     EXPECT_EQ(Calls(), r.FromFile + r.FromCopy);
+    // Every call the file or the copy gave back keeps its memo and folder.
+    QSet<QString> memos;
+    for (db->tblCalls.First(); !db->tblCalls.Eof(); db->tblCalls.Next()) {
+        memos << QString::fromStdString(db->tblCalls.FieldByName("Memo").AsString());
+        EXPECT_EQ(QString::fromStdString(db->tblCalls.FieldByName("FolderId").AsString()), folder);
+    }
+    EXPECT_EQ(memos.size(), Calls());
+    for (const QString& memo : memos) EXPECT_TRUE(memo.startsWith("memo")) << memo.toStdString();
+    if (GetParam() == Damage::MemoLength) {
+        // Only the damaged record is skipped: the calls after it come from the file.
+        EXPECT_EQ(r.Skipped, 1);
+        EXPECT_EQ(r.FromFile, 9);
+        EXPECT_EQ(r.FromCopy, 1);
+    }
 
     // The recordings give back the calls neither the file nor the copy still had.
     const TCallRecovery::Summary s =
@@ -120,6 +145,9 @@ TEST_P(DamagedTablesTest, ADamagedCallsTableIsKeptAndEveryCallRecovered) {
     if (s.Recovered > 0) {
         EXPECT_TRUE(text.contains(QString::number(s.Recovered) + " calls were filed again"));
     }
+    EXPECT_EQ(text.contains(QString::number(r.Skipped) + " damaged records of the file could not "
+                                                         "be read and were skipped"),
+              r.Skipped > 0);
 
     // The next start finds the new table whole: nothing more to salvage or say.
     db.reset();
@@ -130,6 +158,7 @@ TEST_P(DamagedTablesTest, ADamagedCallsTableIsKeptAndEveryCallRecovered) {
 }
 
 TEST_P(DamagedTablesTest, ADamagedTreeGivesMainItsCallsBackAndNewCallsARealFolder) {
+    if (GetParam() == Damage::MemoLength) GTEST_SKIP() << "the tree holds no memo";
     Open();
     for (int m = 0; m < 3; ++m) FileCall(m);
     db.reset();
@@ -155,6 +184,7 @@ TEST_P(DamagedTablesTest, ADamagedTreeGivesMainItsCallsBackAndNewCallsARealFolde
 }
 
 TEST_P(DamagedTablesTest, ADamagedChannelsTableComesBackFromItsCopy) {
+    if (GetParam() == Damage::MemoLength) GTEST_SKIP() << "the channels hold no memo";
     Open();
     db->BackupDatabaseFiles();
     const int channelsBefore = db->tblChannels.RecordCount();
@@ -169,11 +199,12 @@ TEST_P(DamagedTablesTest, ADamagedChannelsTableComesBackFromItsCopy) {
 
 std::string DamageName(const ::testing::TestParamInfo<Damage>& info) {
     static const char* const kNames[] = {"CutShort", "OverwrittenInTheMiddle", "Emptied",
-                                         "ReplacedByText"};
+                                         "ReplacedByText", "MemoLength"};
     return kNames[int(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDamage, DamagedTablesTest,
                          ::testing::Values(Damage::CutShort, Damage::OverwrittenInTheMiddle,
-                                           Damage::Emptied, Damage::ReplacedByText),
+                                           Damage::Emptied, Damage::ReplacedByText,
+                                           Damage::MemoLength),
                          DamageName);
