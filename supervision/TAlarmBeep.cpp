@@ -1,5 +1,6 @@
 #include "TAlarmBeep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -14,10 +15,13 @@ TAlarmBeep::TAlarmBeep(std::unique_ptr<IWaveOutput> output, int count, QObject* 
     if (output_) {
         output_->OnBufferDone = [this] {
             ++played_;
-            if (playingOut_ && played_ >= written_) Finish();
+            if (target_ >= 0 && played_ >= target_)
+                Finish();
+            else
+                TopUp();
         };
         output_->OnFailure = [this](const QString&) {
-            if (playingOut_) Finish();
+            if (target_ >= 0) Finish();
         };
     }
 }
@@ -43,49 +47,95 @@ void TAlarmBeep::Start() {
         Finish();
         return;
     }
-    cycle_ = BeepAndPause(HalfCycleMs);
+    const QByteArray cycle = BeepAndPause(HalfCycleMs);
+    beep_ = cycle.left(cycle.size() / 2);
+    pause_ = cycle.mid(cycle.size() / 2);
     try {
-        if (output_) output_->Open(TdeWaveFormat::Pcm(1, kSampleRate, 16));
+        if (output_) {
+            output_->Open(TdeWaveFormat::Pcm(1, kSampleRate, 16));
+            // A device that takes a moment to start loses silence, not the first beep.
+            output_->Write(LeadIn());
+            written_ = lead_ = 1;
+        }
     } catch (const EAudioError&) {
         // No sound: the alarm still lasts its seconds.
+        if (output_) output_->Close();
     }
+    TopUp();
     tick_.start(2 * HalfCycleMs);
     NextBeep();
 }
 
-void TAlarmBeep::NextBeep() {
-    if (!running_) return;
-    if (started_ >= count_ || terminated_) {
-        PlayOut();
-        return;
-    }
-    ++started_;
-    if (output_ && output_->IsOpen()) {
+QByteArray TAlarmBeep::LeadIn() {
+    return QByteArray(kSampleRate * 2 * kLeadInMs / 1000, '\0');
+}
+
+int TAlarmBeep::BeepsStarted() const {
+    // With sound, the beeps heard so far: a beep has begun once the buffer before it is played.
+    if (lead_ == 0) return started_;
+    return played_ < lead_ ? 0 : std::min(count_, (played_ - lead_) / 2 + 1);
+}
+
+bool TAlarmBeep::Audible() const {
+    return output_ && output_->IsOpen();
+}
+
+void TAlarmBeep::TopUp() {
+    if (terminated_) return;
+    while (Audible() && written_ < lead_ + 2 * count_ && written_ - played_ < 2 * kAhead) {
         try {
-            output_->Write(cycle_);
-            ++written_;
+            output_->Write(beep_);
+            output_->Write(pause_);
+            written_ += 2;
+            if (written_ == target_) output_->EndOfStream();
         } catch (const EAudioError&) {
             output_->Close();
         }
     }
 }
 
-void TAlarmBeep::PlayOut() {
-    tick_.stop();
-    if (!output_ || !output_->IsOpen() || played_ >= written_) {
+void TAlarmBeep::NextBeep() {
+    if (!running_) return;
+    if (started_ >= count_ || terminated_) {
+        tick_.stop();
+        if (target_ < 0) PlayOut(lead_ + 2 * count_);
+        return;
+    }
+    ++started_;
+}
+
+void TAlarmBeep::Stop() {
+    if (terminated_ || !running_) return;
+    terminated_ = true;
+    // The beep being heard is heard to its end (the first one, during the lead-in); the pause
+    // after it is cut short and nothing queued behind it is played. During a pause the sound
+    // ends at once.
+    if (!Audible()) return;
+    int last = lead_ + 1;
+    if (played_ >= lead_) last = (played_ - lead_) % 2 == 0 ? played_ + 1 : played_;
+    PlayOut(std::min(last, written_));
+}
+
+void TAlarmBeep::PlayOut(int buffers) {
+    if (!Audible()) {
         Finish();
         return;
     }
-    playingOut_ = true;
-    output_->EndOfStream();
-    playOutLimit_.start(3000);
+    target_ = buffers;
+    if (played_ >= target_) {
+        Finish();
+        return;
+    }
+    // A device that waits for more before it starts plays the last of the stream too.
+    if (target_ == written_) output_->EndOfStream();
+    playOutLimit_.start(3000 + (target_ - played_) * HalfCycleMs);
 }
 
 void TAlarmBeep::Finish() {
     if (!running_) return;
     tick_.stop();
     playOutLimit_.stop();
-    playingOut_ = false;
+    target_ = -1;
     running_ = false;
     if (output_) output_->Close();
     QMetaObject::invokeMethod(this, &TAlarmBeep::finished, Qt::QueuedConnection);

@@ -290,13 +290,11 @@ private slots:
             if (beeps.empty() || n > beeps.back().second + 2) beeps.push_back({n, n});
             beeps.back().second = n;
         }
-        // A new stream may start a moment late, which shortens the first beep on a loaded
-        // machine; the later ones are whole and a second apart.
+        // Every beep whole, whatever the load: the beeps and pauses are one stream.
         QCOMPARE(int(beeps.size()), 3);
         for (size_t b = 0; b < beeps.size(); ++b) {
             const double length = (beeps[b].second - beeps[b].first + 1) * 0.02;
-            const double least = b == 0 ? 0.2 : 0.4;
-            QVERIFY2(length > least && length < 0.6, qPrintable(QString::number(length)));
+            QVERIFY2(length >= 0.45 && length <= 0.55, qPrintable(QString::number(length)));
         }
         const double period = (beeps[2].first - beeps[1].first) * 0.02;
         QVERIFY2(std::abs(period - 1.0) < 0.15, qPrintable(QString::number(period)));

@@ -129,24 +129,28 @@ TEST_F(AlarmsTest, TheBeepPlaysItsCountAndStopsAfterTheBeepInProgress) {
     EXPECT_NEAR(crossings, 800, 4);
     for (int i = 4000; i < 8000; ++i) ASSERT_EQ(s[i], 0);
 
-    // Nothing is played until the test says so: the end waits for what was written.
+    // One stream: a lead-in of silence, then beeps queued ahead, a beep and its pause each,
+    // topped up as they are played; nothing is played until the test says so.
     auto* out = new FakeWaveOutput;
     TAlarmBeep beep(std::unique_ptr<IWaveOutput>(out), 10);
     beep.HalfCycleMs = 10;
+    const QByteArray cycle10 = TAlarmBeep::BeepAndPause(10);
     QSignalSpy finished(&beep, &TAlarmBeep::finished);
     beep.Start();
     EXPECT_EQ(out->Format.SamplesPerSec(), 8000u);
-    QTRY_COMPARE(beep.BeepsStarted(), 3);
-    EXPECT_EQ(out->Queue.size(), 3u);  // a cycle written for each beep
-    EXPECT_EQ(out->Queue.back(), TAlarmBeep::BeepAndPause(10));
-    beep.Stop();                 // during the third beep
-    QTRY_COMPARE(out->Ends, 1);  // the last second has passed: the output plays out
-    EXPECT_EQ(beep.BeepsStarted(), 3);
+    ASSERT_EQ(out->Queue.size(), 1 + 2u * TAlarmBeep::kAhead);
+    EXPECT_EQ(out->Queue[0], TAlarmBeep::LeadIn());
+    EXPECT_EQ(out->Queue[1] + out->Queue[2], cycle10);
+    EXPECT_EQ(beep.BeepsStarted(), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(out->PlayOne());  // the lead-in, a beep, a pause
+    EXPECT_EQ(out->Queue.size(), 2u * TAlarmBeep::kAhead);
+    EXPECT_EQ(beep.BeepsStarted(), 2);  // as heard, whatever the seconds say
+    beep.Stop();                        // during the second beep: it is heard to its end
     EXPECT_TRUE(out->IsOpen());
-    EXPECT_EQ(out->PlayAll(), 3);
+    EXPECT_TRUE(out->PlayOne());
     QVERIFY(finished.wait(1000));
     EXPECT_FALSE(out->IsOpen());
-    EXPECT_EQ(out->Played.size(), 3 * TAlarmBeep::BeepAndPause(10).size());
+    EXPECT_EQ(out->Played, TAlarmBeep::LeadIn() + cycle10 + cycle10.left(cycle10.size() / 2));
 
     auto* wholeOut = new FakeWaveOutput;
     TAlarmBeep whole(std::unique_ptr<IWaveOutput>(wholeOut), 4);
@@ -160,6 +164,7 @@ TEST_F(AlarmsTest, TheBeepPlaysItsCountAndStopsAfterTheBeepInProgress) {
     playing.stop();
     EXPECT_EQ(whole.BeepsStarted(), 4);
     EXPECT_EQ(done.size(), 1);
+    EXPECT_EQ(wholeOut->Played, TAlarmBeep::LeadIn() + TAlarmBeep::BeepAndPause(5).repeated(4));
 
     // A count of 0 ends at once; no sound card: the seconds still pass, silently.
     TAlarmBeep none(nullptr, 0);
