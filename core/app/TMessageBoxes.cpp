@@ -16,10 +16,17 @@ bool CanAsk() {
 
 }  // namespace
 
+QWidget* TMessageBoxes::Owner() const {
+    QWidget* asking = QApplication::activeModalWidget();
+    while (asking && asking->testAttribute(Qt::WA_DeleteOnClose)) asking = asking->parentWidget();
+    return asking ? asking : owner_.data();
+}
+
 void TMessageBoxes::Show(const QString& text) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    // Owned by the main window, which outlives it; nothing is ever parented to it (Owner).
     auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), text,
-                                QMessageBox::Ok);
+                                QMessageBox::Ok, owner_.data());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
@@ -27,22 +34,21 @@ void TMessageBoxes::Show(const QString& text) {
 void TMessageBoxes::ShowAndWait(const QString& text) {
     if (!CanAsk()) return;
     QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    Owner());
     box.exec();
 }
 
 bool TMessageBoxes::Confirm(const QString& text) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
-    return QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(),
-                                 text, QMessageBox::Ok | QMessageBox::Cancel,
+    return QMessageBox::question(Owner(), QApplication::applicationName(), text,
+                                 QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 bool TMessageBoxes::InputQuery(const QString& caption, const QString& prompt, QString& value) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
     bool ok = false;
-    QString answer = QInputDialog::getText(QApplication::activeWindow(), caption, prompt,
-                                           QLineEdit::Normal, value, &ok);
+    QString answer = QInputDialog::getText(Owner(), caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok) value = answer;
     return ok;
 }
@@ -50,7 +56,7 @@ bool TMessageBoxes::InputQuery(const QString& caption, const QString& prompt, QS
 int TMessageBoxes::Choose(const QString& text, const QStringList& buttons) {
     if (!CanAsk()) return TMessages::Choose(text, buttons);
     QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    QMessageBox::NoButton, Owner());
     QList<QAbstractButton*> added;
     for (const QString& caption : buttons) added << box.addButton(caption, QMessageBox::ActionRole);
     box.exec();
@@ -59,8 +65,7 @@ int TMessageBoxes::Choose(const QString& text, const QStringList& buttons) {
 
 bool TMessageBoxes::ChooseFolder(const QString& caption, QString& folder) {
     if (!CanAsk()) return false;
-    const QString answer =
-        QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, folder);
+    const QString answer = QFileDialog::getExistingDirectory(Owner(), caption, folder);
     if (answer.isEmpty()) return false;
     folder = answer;
     return true;

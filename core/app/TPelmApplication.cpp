@@ -141,6 +141,7 @@ bool TPelmApplication::Start() {
     if (g.StartupAbort) return false;
     // The window over the pages each layer builds.
     main_ = std::make_unique<TfmPelmUsb>(*controller_, TMainPages::Create());
+    messageBoxes_->SetOwner(main_.get());
     if (g.StartupAbort) return false;
     // 2. The event log.
     logWindow_ =
