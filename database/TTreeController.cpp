@@ -147,7 +147,14 @@ void TTreeController::Action(int item) {
                 ShowMessage(DatabaseTexts::kMainNotDeleted);
                 return;
             }
+            // While the question is open the folder may go another way (a screen reader acts on
+            // the tree meanwhile): it is looked for again by its identifier.
+            const QString id = TFolderTree::FolderId(selected);
             if (!ConfirmMessage(DatabaseTexts::kDeleteNodeQuestion)) return;
+            selected = nullptr;
+            for (int i = 0; i < tree.Count() && !selected; ++i)
+                if (TFolderTree::FolderId(tree.NodeAt(i)) == id) selected = tree.NodeAt(i);
+            if (!selected) return;
             DeletingFolder = true;
             try {
                 tree.Remove(selected);
