@@ -25,6 +25,8 @@ inline constexpr const char* kModelDemo = " Model Demo";
 inline constexpr const char* kRecords = " Records ";
 inline constexpr const char* kHardDiskUsed = " Hard disk used  ";
 inline constexpr const char* kMb = " (Mb)";
+// After the used space while the backup runs wait for a medium ("%1": its label).
+inline constexpr const char* kInsertMedium = "  Insert backup medium \"%1\"";
 inline constexpr const char* kCaptionNotFound = "Caption not found";
 inline constexpr const char* kSettingsSetAside = "Unreadable settings file kept as ";
 // The data folder named in registry.ini is not there at start (a drive not connected?).

@@ -9,4 +9,7 @@ public:
     virtual bool BackupRunning() const = 0;
     virtual void StartRecycleRun() = 0;
     virtual void StartBackupRun() = 0;
+    // A backup run found that the previous batch is not on its medium yet: a run still looks
+    // for it, but a full storage raises no alarm of its own meanwhile.
+    virtual bool WaitingForMedium() const = 0;
 };

@@ -150,8 +150,10 @@ void TCallCompletion::FileCall(int n) {
                 }
             }
         } else if (!storage_->BackupRunning()) {
+            // While the backup medium is waited for, the runs raise its alarm themselves.
+            const bool waiting = storage_->WaitingForMedium();
             storage_->StartBackupRun();
-            if (alarms_) {
+            if (alarms_ && !waiting) {
                 alarms_->QueueHddFullAlarm();
                 alarms_->SendHddFullMail();
             }

@@ -128,6 +128,11 @@ inline constexpr const char* kFileDoesNotExist = "file does not exists ";
 inline constexpr const char* kBackupCompleted = "backup completed";
 // A file of the previous batch that is not on the backup medium: the area is kept as it is.
 inline constexpr const char* kBackupAreaNotCopied = "backup area not copied to medium: ";
+// The previous batch is not on the backup medium: the alarm (at most once an hour), its mail's
+// line and the status bar name the medium to insert ("%1": its label).
+inline constexpr const char* kInsertBackupMedium =
+    "Insert the backup medium \"%1\" and copy the backup area onto it";
+inline constexpr const char* kBackupMediumBack = "The backup medium is back: backing up again";
 // A recording that could not be deleted keeps its call record.
 inline constexpr const char* kErrorDeletingFile = "error deleting file ";
 // The start-up check of what an interrupted run left (each followed by the number of calls).

@@ -76,6 +76,11 @@ void TAlarmMailer::SendHddFullMail() {
     Queue(TMailKind::HddFull, T::kMailHddFullSubject, {T::kMailHddFullLine1, T::kMailHddFullLine2});
 }
 
+void TAlarmMailer::SendMediumNeededMail(const QString& label) {
+    Queue(TMailKind::HddFull, T::kMailHddFullSubject,
+          {T::kMailHddFullLine1, QString(T::kInsertBackupMedium).arg(label), T::kMailHddFullLine2});
+}
+
 void TAlarmMailer::TestServer() {
     Queue(TMailKind::Test, T::kMailTestSubject, {T::kMailTestLine});
 }

@@ -49,6 +49,8 @@ public:
     void SendOverTimeMail(int channel);
     void SendSoftwareErrorMail();
     void SendHddFullMail();
+    // The HDD-full mail naming the backup medium to insert.
+    void SendMediumNeededMail(const QString& label);
     // The "Test server" button: the test mail, then testCompleted when the connection was made
     // and closed, even when the server refused the mail itself.
     void TestServer();

@@ -1,5 +1,11 @@
 #include "TStorageRuns.h"
 
+#include <cmath>
+
+#include "SupervisionTexts.h"
+#include "TAlarmQueue.h"
+#include "TClock.h"
+#include "TEventLog.h"
 #include "TLiveSettings.h"
 #include "TVolumeSpace.h"
 #include "Tbackup.h"
@@ -45,12 +51,18 @@ void TStorageRuns::Start(std::unique_ptr<TStorageRun>& slot, std::unique_ptr<TSt
 }
 
 void TStorageRuns::Ended(TStorageRun* run) {
-    if (run == recycle_.get())
+    if (run == recycle_.get()) {
         recycle_.reset();
-    else if (run == backup_.get())
+    } else if (run == backup_.get()) {
+        // The run's findings were written before its end was handed over.
+        const auto* backup = static_cast<const Tbackup*>(run);
+        const bool missing = backup->MediumMissing();
+        const QString label = backup->NeededLabel(), file = backup->MissingFile();
         backup_.reset();
-    else
+        FollowMedium(missing, label, file);
+    } else {
         return;  // already joined by Shutdown
+    }
     // The runs' cursor is closed when neither of them walks it any more.
     if (!recycle_ && !backup_ && db_.tblRecycle.Active()) db_.tblRecycle.Close();
     emit runEnded();
@@ -61,4 +73,28 @@ void TStorageRuns::Shutdown() {
     steps_.Cancel();
     recycle_.reset();
     backup_.reset();
+}
+
+void TStorageRuns::FollowMedium(bool missing, const QString& label, const QString& file) {
+    if (!missing) {
+        if (neededLabel_.isNull()) return;
+        neededLabel_ = QString();
+        LogGeneral(SupervisionTexts::kBackupMediumBack);
+        emit mediumStateChanged(neededLabel_);
+        return;
+    }
+    const double now = NowDateTime();
+    const bool waiting = !neededLabel_.isNull();
+    const QString text = QString(SupervisionTexts::kInsertBackupMedium).arg(label);
+    if (!waiting || label != neededLabel_ ||
+        std::llround((now - lastMediumAlarm_) * 86400.0) >= 3600) {
+        lastMediumAlarm_ = now;
+        LogGeneral(text);
+        QueueThreadAlarm(text + " (" + file + ")");
+        emit mediumNeeded(label);
+    }
+    if (!waiting || label != neededLabel_) {
+        neededLabel_ = label.isNull() ? QString("") : label;
+        emit mediumStateChanged(neededLabel_);
+    }
 }

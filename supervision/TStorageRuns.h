@@ -1,6 +1,10 @@
 // Storage management's runs: starts the recycling run (TrecycleHdd) and the backup run
 // (Tbackup), each on a worker thread of its own, at most one of each kind at a time, and keeps
 // the run flags the storage trigger and the Tests window look at.
+// While the previous backup batch is not on its medium, every backup run ends at once: the
+// runs then wait for that medium (WaitingForMedium, mediumStateChanged) and raise one Thread
+// alarm and one mail naming it (mediumNeeded), again at most once an hour, until a run finds
+// the medium and goes on.
 // Threads: made, used (the flags, StartRecycleRun, StartBackupRun, Shutdown) and destroyed on
 // the main thread only, whose event loop also does the runs' record steps (TTableSteps). A
 // run's flag is set here before its thread starts, so two triggers in a row cannot start two
@@ -36,6 +40,9 @@ public:
     // Start a run unless one of its kind is running (or the program is ending).
     void StartRecycleRun() override;
     void StartBackupRun() override;
+    bool WaitingForMedium() const override { return !neededLabel_.isNull(); }
+    // The label of the medium waited for; a null string when none is.
+    const QString& NeededLabel() const { return neededLabel_; }
     // Ends the runs at the program's exit: their waiting record steps are refused and their
     // threads joined; nothing starts afterwards.
     void Shutdown();
@@ -50,10 +57,16 @@ public:
 signals:
     // A run has ended and its flag is clear.
     void runEnded();
+    // The medium to insert, at most once an hour while it is waited for: its mail goes out.
+    void mediumNeeded(const QString& label);
+    // The medium waited for (`label`), or none any more (a null string).
+    void mediumStateChanged(const QString& label);
 
 private:
     void Start(std::unique_ptr<TStorageRun>& slot, std::unique_ptr<TStorageRun> run);
     void Ended(TStorageRun* run);
+    // After a backup run: waits for the medium it missed, or waits no more.
+    void FollowMedium(bool missing, const QString& label, const QString& file);
 
     TfmPelmorantDB& db_;
     TLiveSettings& settings_;
@@ -64,4 +77,6 @@ private:
     std::unique_ptr<TStorageRun> recycle_;
     std::unique_ptr<TStorageRun> backup_;
     bool shutDown_ = false;
+    QString neededLabel_;         // null while no medium is waited for
+    double lastMediumAlarm_ = 0;  // when its alarm was raised last (days)
 };

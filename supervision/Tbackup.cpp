@@ -100,9 +100,13 @@ bool Tbackup::EmptyArea(const QString& area, const QString& mediumRoot) {
     if (recordings) {
         for (const QFileInfo& f : files) {
             if (OnMedium(f, mediumRoot)) continue;
-            const QString text = T::kBackupAreaNotCopied + f.fileName();
-            LogGeneral(text);
-            QueueThreadAlarm(text);
+            LogGeneral(T::kBackupAreaNotCopied + f.fileName());
+            QFile label(area + T::kLabelFile);
+            neededLabel_ = label.open(QIODevice::ReadOnly)
+                               ? QString::fromUtf8(label.read(4 * kLabelBytes)).trimmed()
+                               : QString();
+            missingFile_ = f.fileName();
+            mediumMissing_ = true;
             return false;
         }
     }

@@ -290,7 +290,14 @@ QString TMainController::RecordsText() const {
 
 QString TMainController::UsedSpaceText() const {
     const double mb = globals_.UsedSpaceKb.load() / 1024.0;
-    return CoreTexts::kHardDiskUsed + QString::number(mb, 'f', 2) + CoreTexts::kMb;
+    const QString used = CoreTexts::kHardDiskUsed + QString::number(mb, 'f', 2) + CoreTexts::kMb;
+    return neededMedium_.isNull() ? used
+                                  : used + QString(CoreTexts::kInsertMedium).arg(neededMedium_);
+}
+
+void TMainController::SetNeededMedium(const QString& label) {
+    neededMedium_ = label;
+    emit statusChanged();
 }
 
 TMainController::Layout TMainController::StoredLayout() const {

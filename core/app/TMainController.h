@@ -127,6 +127,9 @@ public:
     // Status bar texts.
     QString RecordsText() const;
     QString UsedSpaceText() const;
+    // The backup medium the storage runs wait for (a null string: none), shown after the used
+    // space until it is back.
+    void SetNeededMedium(const QString& label);
 
     // Stored layout and bars.
     Layout StoredLayout() const;
@@ -179,6 +182,7 @@ private:
     bool closed_ = false;
     int view_ = vLogger;
     Grid activeGrid_ = Grid::Logger;
+    QString neededMedium_;  // null while no backup medium is waited for
     bool printAllowed_ = true;
     bool treeItemEnabled_[kTreeItems] = {true, true, true, true, true, true, true, true, true};
     QTimer* timer1_ = nullptr;

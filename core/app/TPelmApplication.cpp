@@ -277,6 +277,10 @@ bool TPelmApplication::Start() {
     SetUpAlarms();
     // Storage management: recycling or backup runs when the recordings fill their medium.
     storageRuns_ = std::make_unique<TStorageRuns>(*db_, settings, g, TChannelTable::Instance());
+    connect(storageRuns_.get(), &TStorageRuns::mediumNeeded, mailer_.get(),
+            &TAlarmMailer::SendMediumNeededMail);
+    connect(storageRuns_.get(), &TStorageRuns::mediumStateChanged, controller_.get(),
+            &TMainController::SetNeededMedium);
     completion_ =
         std::make_unique<TCallCompletion>(TChannelTable::Instance(), settings, g, *db_,
                                           filtered_.get(), alarms_.get(), storageRuns_.get());

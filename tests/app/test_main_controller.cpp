@@ -11,10 +11,10 @@
 #include <cmath>
 #include <memory>
 
-#include "TFreshUserDirs.h"
 #include "CoreTexts.h"
 #include "FakeMainFeatures.h"
 #include "TChannelTable.h"
+#include "TFreshUserDirs.h"
 #include "TLiveSettings.h"
 #include "TMessages.h"
 #include "TPelmGlobals.h"
@@ -55,8 +55,7 @@ public:
 // Settings stores of their own in a temporary home, for each test.
 class MainControllerTest : public ::testing::Test {
 protected:
-    MainControllerTest() {
-    }
+    MainControllerTest() {}
     std::unique_ptr<TMainController> Start(const QStringList& args = {}) {
         globals_ = std::make_unique<TPelmGlobals>();
         return std::make_unique<TMainController>(*globals_, channels_, settings_, args);
@@ -340,6 +339,12 @@ TEST_F(MainControllerTest, TheSlowTickDoesItsDutiesInOrder) {
     EXPECT_FALSE(order.contains("tree"));
 
     globals_->UsedSpaceKb = 1536 + 5;
+    EXPECT_EQ(c->UsedSpaceText(), " Hard disk used  1.50 (Mb)");
+    // The backup medium waited for, until it is back.
+    c->SetNeededMedium("2026-12-09 10:11:12");
+    EXPECT_EQ(c->UsedSpaceText(),
+              " Hard disk used  1.50 (Mb)  Insert backup medium \"2026-12-09 10:11:12\"");
+    c->SetNeededMedium(QString());
     EXPECT_EQ(c->UsedSpaceText(), " Hard disk used  1.50 (Mb)");
 }
 

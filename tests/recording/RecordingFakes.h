@@ -71,10 +71,11 @@ public:
 
 class RecordingStorage : public IStorageRuns {
 public:
-    bool recycling = false, backingUp = false;
+    bool recycling = false, backingUp = false, waiting = false;
     QStringList calls;
     bool RecycleRunning() const override { return recycling; }
     bool BackupRunning() const override { return backingUp; }
+    bool WaitingForMedium() const override { return waiting; }
     void StartRecycleRun() override {
         calls << "recycle";
         recycling = true;

@@ -204,6 +204,15 @@ TEST_F(CompletionTest, StorageCheckAtNinetyEightPercent) {
     channels[1].StartTime += 5 / 86400.0;
     completion->CompleteCall(1);
     EXPECT_EQ(storage.calls, QStringList({"recycle", "backup"}));
+    EXPECT_EQ(alarms.calls.size(), 4);
+    // While the backup medium is waited for, a run still looks for it but raises no alarm.
+    storage.backingUp = false;
+    storage.waiting = true;
+    FinishedCall(1, 0, 30);
+    channels[1].StartTime += 7 / 86400.0;
+    completion->CompleteCall(1);
+    EXPECT_EQ(storage.calls.size(), 3);
+    EXPECT_EQ(alarms.calls.size(), 4);
 }
 
 TEST_F(CompletionTest, SimulatorDrawsOperatingChannelsAndSampleCallers) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTimer>
 #include <fstream>
 #include <vector>
@@ -273,47 +274,62 @@ TEST_F(StorageRunsTest, BackupMovesWhatFitsUnderTheCapacityAndLabelsItsArea) {
     QDir(shm).removeRecursively();
 }
 
+// Until the previous batch is on its medium: nothing moves, and the medium to insert is alarmed
+// and mailed once, then at most once an hour, while the status waits for it.
 TEST_F(StorageRunsTest, ABackupAreaNotOnTheMediumIsKeptAndNothingMoves) {
     Open();
     File({{"new.wav", 10}});
     QDir().mkpath(Area());
     WriteFile(Area() + "old.wav", 2048);
     WriteFile(Area() + "label.txt", 21);
-    const auto keptWith = [&](const QString& missing) {
+    QSignalSpy mailed(runs.get(), &TStorageRuns::mediumNeeded);
+    QSignalSpy state(runs.get(), &TStorageRuns::mediumStateChanged);
+    const QString label(21, 'x');
+    const QString insert = QString(T::kInsertBackupMedium).arg(label);
+    const auto keptWith = [&](const QString& missing, bool alarmed) {
         EXPECT_TRUE(QFileInfo(Area() + "old.wav").isFile());
         EXPECT_TRUE(Recording("new.wav"));
         EXPECT_EQ(Saved(), QStringList{"new.wav" + kMain});
         EXPECT_EQ(globals.UsedSpaceKb, 10);
         EXPECT_TRUE(InOperation());
+        EXPECT_TRUE(runs->WaitingForMedium());
         const QString text = "backup area not copied to medium: " + missing;
-        EXPECT_EQ(ThreadAlarms(), QStringList{text});
-        EXPECT_EQ(Messages().mid(1), QStringList{text});
+        EXPECT_EQ(ThreadAlarms(),
+                  alarmed ? QStringList{insert + " (" + missing + ")"} : QStringList());
+        EXPECT_EQ(Messages().mid(1), alarmed ? QStringList({text, insert}) : QStringList{text});
     };
 
     Backup();
-    keptWith("old.wav");
+    keptWith("old.wav", true);
     // A copy cut short is no copy, nor is the area itself.
     QFile::copy(Area() + "label.txt", medium + "label.txt");
     WriteFile(medium + "old.wav", 1000);
     Backup();
-    keptWith("old.wav");
+    keptWith("old.wav", false);
     runs->BackupRoot = [this] { return Area(); };
     Backup();
-    keptWith("old.wav");
-    // The recording copied whole, but not its label.
+    keptWith("old.wav", false);
+    // The recording copied whole, but not its label; an hour has passed.
     runs->BackupRoot = [this] { return medium; };
     QFile::remove(medium + "old.wav");
     QFile::remove(medium + "label.txt");
     QFile::copy(Area() + "old.wav", medium + "old.wav");
+    clock.now = clock.now.addSecs(3600);
     Backup();
-    keptWith("label.txt");
+    keptWith("label.txt", true);
+    EXPECT_EQ(mailed.size(), 2);
+    EXPECT_EQ(mailed.at(0).at(0).toString(), label);
+    EXPECT_EQ(state.size(), 1);
 
     // With its label the batch is on the medium: the area is cleared and the next batch goes.
     QFile::copy(Area() + "label.txt", medium + "label.txt");
     Backup();
+    EXPECT_FALSE(runs->WaitingForMedium());
+    ASSERT_EQ(state.size(), 2);
+    EXPECT_TRUE(state.at(1).at(0).toString().isNull());
     EXPECT_FALSE(QFileInfo::exists(Area() + "old.wav"));
     EXPECT_TRUE(QFileInfo(Area() + "new.wav").isFile());
-    EXPECT_EQ(Saved(), QStringList{"new.wav " + kLabel + " 1"});
+    EXPECT_EQ(Saved(), QStringList{"new.wav 2026-12-09 11:11:12 1"});
 }
 
 TEST_F(StorageRunsTest, AFailedMoveStopsTheWalkAndUnmovedCallsStayOnTheMainMedium) {
