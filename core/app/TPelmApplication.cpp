@@ -350,8 +350,16 @@ void TPelmApplication::FollowCurrentRow(QAbstractItemView* grid, TVolgaDataset& 
             [this, &dataset](const QModelIndex& current) {
                 if (current.isValid() && dataset.Active() && current.row() < dataset.RecordCount())
                     dataset.SetRecNo(current.row() + 1);
-                fileActions_->UpdateFileActions();
+                if (fileActions_) fileActions_->UpdateFileActions();
             });
+    // A reset of the grid's model (its display resumed after a file action, a search, a filed
+    // call or a storage run's step) leaves the view without a current row: it is put back on the
+    // dataset's record, so that the next action acts on the row the user sees, not on none or on
+    // the first.
+    connect(grid->model(), &QAbstractItemModel::modelReset, this, [grid, &dataset] {
+        if (dataset.Active() && dataset.RecordCount() > 0 && dataset.RecNo() > 0)
+            grid->setCurrentIndex(grid->model()->index(dataset.RecNo() - 1, 0));
+    });
 }
 
 void TPelmApplication::SetUpAlarms() {
