@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QWidget>
+#include <algorithm>
 
 #include "BrowsingTexts.h"
 #include "ICallRows.h"
@@ -59,7 +60,9 @@ void TCallListPrinting::BackOnRecord(const Target& target, int recNo) {
 TCallListPrinting::Range TCallListPrinting::PagesOf(const TfmPrintDlg::Choice& choice,
                                                     int pageCount) {
     if (choice.All) return Range{1, pageCount, choice.To};
-    return Range{choice.From, choice.To, choice.To};
+    // "From:" above "To:" means the same pages the other way round.
+    const int from = std::min(choice.From, choice.To), to = std::max(choice.From, choice.To);
+    return Range{from, to, to};
 }
 
 void TCallListPrinting::PrintSetup() {

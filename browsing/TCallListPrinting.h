@@ -55,7 +55,7 @@ public:
     void Print();
 
     // The pages a choice prints of a list of `pageCount` pages, and the total their footers
-    // show (the "To:" number).
+    // show (the "To:" number). Pages "From:" 5 "To:" 3 are pages 3 to 5, of 5.
     struct Range {
         int From = 1;
         int To = 0;

@@ -195,6 +195,8 @@ void TFileActions::ChangeTargets(const std::function<void(TVolgaDataset& calls)>
     }
     const int count = static_cast<int>(view == View::Logger ? marks.size() : ids.size());
     const bool many = count > 4;
+    // The rows are taken: the selection goes.
+    grid.ClearRowSelection();
     // Both grids show the records that change: their display waits for the end.
     for (TDatasetModel* m : {LoggerModel, SearchModel})
         if (m) m->BeginUpdate();
@@ -232,10 +234,12 @@ void TFileActions::ChangeTargets(const std::function<void(TVolgaDataset& calls)>
         ShowMessage(QString::fromUtf8(e.what()));
     }
     if (!calls.Filtered()) calls.SetFiltered(true);
-    for (TDatasetModel* m : {LoggerModel, SearchModel})
-        if (m) m->EndUpdate();
-    grid.ClearRowSelection();
+    // Back on the row it was on (after a delete, the row that took its place) before the display
+    // resumes: each grid's current row is then put on its dataset's record, where the next
+    // action acts.
     if (set.Active() && set.RecordCount() > 0 && recNo > 0)
         set.SetRecNo(std::min(recNo, set.RecordCount()));
+    for (TDatasetModel* m : {LoggerModel, SearchModel})
+        if (m) m->EndUpdate();
     UpdateFileActions();
 }

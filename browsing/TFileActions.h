@@ -7,7 +7,9 @@
 // callID (looked up with the folder filter off, which is switched on again afterwards). More than
 // four rows show the progress bar, and the grid's display is suspended meanwhile. Then the table
 // is written to its file, both views are brought up to date, the selection is cleared and the
-// grid goes back to the row it was on. Main thread only.
+// grid's dataset goes back to the row it was on (after a delete, the row that took its place)
+// before the display resumes (the grids' current rows follow their datasets' records when it
+// does). Main thread only.
 #pragma once
 
 #include <QObject>

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "SupervisionTexts.h"
@@ -48,9 +49,9 @@ void TConfigAlarmsPage::Build() {
     spnCallOvertime = Spin("spnCallOvertime", S::kCallOvertime);
     chkSoftErrorAl = Named(new QCheckBox("Software error", this), "chkSoftErrorAl");
     chkThreadAl = Named(new QCheckBox("Thread failure", this), "chkThreadAl");
-    chkAudioAlarm = Named(new QCheckBox("Audio alarm", this), "chkAudioAlarm");
+    chkAudioAlarm = Named(new QCheckBox(SupervisionTexts::kEnable, this), "chkAudioAlarm");
     spnAlarmDuration = Spin("spnAlarmDuration", S::kAlarmDuration);
-    chkSmtp = Named(new QCheckBox("Enable", this), "chkSmtp");
+    chkSmtp = Named(new QCheckBox(SupervisionTexts::kEnable, this), "chkSmtp");
     edtServerName = Named(new QLineEdit(this), "edtServerName");
     edtSmtpUserID = Named(new QLineEdit(this), "edtSmtpUserID");
     edtRecipient1 = Named(new QLineEdit(this), "edtRecipient1");
@@ -67,9 +68,19 @@ void TConfigAlarmsPage::Build() {
     ag->addWidget(new QLabel("min", alarms), 2, 2);
     ag->addWidget(chkSoftErrorAl, 3, 0);
     ag->addWidget(chkThreadAl, 4, 0);
-    ag->addWidget(chkAudioAlarm, 5, 0);
-    ag->addWidget(spnAlarmDuration, 5, 1);
-    ag->addWidget(new QLabel("sec", alarms), 5, 2);
+    // The beep: "Enable", then "Beep for" before its seconds.
+    auto* audio = new QGroupBox(SupervisionTexts::kAudioAlarmGroup, this);
+    auto* bg = new QGridLayout(audio);
+    bg->addWidget(chkAudioAlarm, 0, 0, 1, 3);
+    auto* beepFor = new QLabel(SupervisionTexts::kBeepFor, audio);
+    beepFor->setBuddy(spnAlarmDuration);
+    bg->addWidget(beepFor, 1, 0);
+    bg->addWidget(spnAlarmDuration, 1, 1);
+    bg->addWidget(new QLabel("sec", audio), 1, 2);
+    auto* left = new QVBoxLayout;
+    left->addWidget(alarms);
+    left->addWidget(audio);
+    left->addStretch();
     auto* mail = new QGroupBox("E-mail", this);
     auto* mf = new QFormLayout(mail);
     mf->addRow(chkSmtp);
@@ -77,7 +88,7 @@ void TConfigAlarmsPage::Build() {
     for (int field = 0; field <= 3; ++field) mf->addRow(S::MailFieldName(field), MailField(field));
     mf->addRow(btnTestServer);
     auto* l = new QHBoxLayout(this);
-    l->addWidget(alarms);
+    l->addLayout(left);
     l->addWidget(mail);
 }
 

@@ -62,7 +62,7 @@ void TConfigGeneralPage::Build() {
     cbxSaveCallerName = Named(new QCheckBox(T::kSaveCallerName, this), "cbxSaveCallerName");
     cbxTrimDigits = Named(new QCheckBox(T::kTrimLeadingDigits, this), "cbxTrimDigits");
     edtTrimDigits = Named(new QLineEdit(this), "edtTrimDigits");
-    rdExportFormat = Named(new QGroupBox("Export format", this), "rdExportFormat");
+    rdExportFormat = Named(new QGroupBox(T::kExportDataFormat, this), "rdExportFormat");
     rdExportFormatItems = new QButtonGroup(this);
     auto* ef = new QVBoxLayout(rdExportFormat);
     const char* formats[] = {"Tab delimited", "Comma delimmited", "Semicolon delimited", "XML"};

@@ -207,6 +207,7 @@ bool TPelmApplication::Start() {
     // The logger grid's current row is the Calls table's current record.
     FollowCurrentRow(main_->gdLogger(), db_->tblCalls);
     tree_->UpdateFileActions = [this] { fileActions_->UpdateFileActions(); };
+    tree_->PlayerPlaying = [this] { return PlayerPlaying(); };
     tree_->MoveCallsToFolder = [this](const QString& folderId) { fileActions_->MoveTo(folderId); };
     // Printing the call list of the grid in view.
     printing_ = std::make_unique<TCallListPrinting>(db_->Tree, main_.get());
@@ -355,8 +356,20 @@ void TPelmApplication::FollowCurrentRow(QAbstractItemView* grid, TVolgaDataset& 
             [this, &dataset](const QModelIndex& current) {
                 if (current.isValid() && dataset.Active() && current.row() < dataset.RecordCount())
                     dataset.SetRecNo(current.row() + 1);
-                fileActions_->UpdateFileActions();
+                if (fileActions_ && !PlayerPlaying()) fileActions_->UpdateFileActions();
             });
+    // A reset of the grid's model (its display resumed after a file action, a search, a filed
+    // call or a storage run's step) leaves the view without a current row: it is put back on the
+    // dataset's record, so that the next action acts on the row the user sees, not on none or on
+    // the first.
+    connect(grid->model(), &QAbstractItemModel::modelReset, this, [grid, &dataset] {
+        if (dataset.Active() && dataset.RecordCount() > 0 && dataset.RecNo() > 0)
+            grid->setCurrentIndex(grid->model()->index(dataset.RecNo() - 1, 0));
+    });
+}
+
+bool TPelmApplication::PlayerPlaying() const {
+    return playerFeature_ && playerFeature_->Playing();
 }
 
 void TPelmApplication::SetUpAlarms() {

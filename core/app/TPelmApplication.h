@@ -86,8 +86,11 @@ public:
 private:
     // The search page's criteria, its grid and the search itself.
     void SetUpSearch();
-    // The grid's current row is the dataset's current record, and the file actions follow it.
+    // The grid's current row is the dataset's current record, and the file actions follow it
+    // unless the player is playing (its "Stop" brings them up to date).
     void FollowCurrentRow(QAbstractItemView* grid, TVolgaDataset& dataset);
+    // Playing or paused: the player holds a recording until "Stop".
+    bool PlayerPlaying() const;
     // The alarms, their table's view and the Alarms page's buttons.
     void SetUpAlarms();
 

@@ -201,6 +201,16 @@ TEST_F(CallListPrintingTest, PagesTwoToThreeOfFiveShowTheToNumberAsTheirTotal) {
     EXPECT_EQ(RowNumbers(pages[0]).value(0), lines + 1) << pages[0].toStdString();
     EXPECT_EQ(RowNumbers(pages[1]).value(0), 2 * lines + 1) << pages[1].toStdString();
 
+    // "From:" above "To:" prints the same pages.
+    QFile::remove(pdf);
+    AnswerPrintDialog([](TfmPrintDlg* dialog) {
+        dialog->speFrom->setValue(3);
+        dialog->speTo->setValue(2);
+        dialog->btnOk->click();
+    });
+    printing.Print();
+    EXPECT_EQ(PdfPages(pdf), pages);
+
     // "All" prints every page with the "To:" number as the total.
     const auto all = TCallListPrinting::PagesOf({true, 2, 5, 1}, 5);
     EXPECT_EQ(std::tuple(all.From, all.To, all.Total), std::tuple(1, 5, 5));

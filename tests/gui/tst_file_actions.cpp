@@ -2,16 +2,18 @@
 // their enabled states for no records, an "SMDR" row and an ordinary row; a memo; a move through
 // the "Move" dialog; a copy through the save dialog, which asks before it replaces a file; a
 // mail through xdg-email (a stand-in on PATH); a delete with its question, the recordings and
-// the used space going with the rows.
+// the used space going with the rows. Actions in a row act on the row the user sees as current.
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
+#include <fstream>
 
 #include "BrowsingTexts.h"
 #include "CallSupport.h"
+#include "CallsTableGenerator.h"
 #include "GuiSupport.h"
 #include "TCallsGrid.h"
 #include "TFakeXdgEmail.h"
@@ -181,6 +183,76 @@ private slots:
         QVERIFY(!QFileInfo::exists(settings.edtFolder + doomed));
         QVERIFY(!Files(*p).contains(doomed));
         QVERIFY(TPelmGlobals::Instance().UsedSpaceKb <= usedBefore - doomedKb);
+    }
+
+    // A memo, a move and a delete in a row, each on the row the user sees as current: after
+    // each, the view's current row is the dataset's record (after the move and the delete, the
+    // row that took its place), and the next action acts on it, not on none or on the first.
+    void actionsInARowActOnTheCurrentRow() {
+        // Eight calls in Main and an empty folder "Customers", there before the program starts.
+        QDir().mkpath(dirs_->DataDir());
+        callsgen::CallsGenerator gen(7);
+        std::vector<callsgen::CallRow> rows(8);
+        for (callsgen::CallRow& r : rows) {
+            r = gen.Next();
+            r.FolderId = "MAIN";
+        }
+        std::ofstream(dirs_->DataDir().toStdString() + "/Calls.d", std::ios::binary)
+            << callsgen::CallsImage(rows);
+        QFile tree(dirs_->DataDir() + "/Tree.ini");
+        QVERIFY(tree.open(QIODevice::WriteOnly));
+        tree.write("[Tree]\nz=Main\na=#Customers\n[Folders]\nNode0=MAIN\nNode1=CUSTOMER\n");
+        tree.close();
+        auto p = StartProgram({"--audio-input=tone"});
+        QVERIFY(p);
+        TfmPelmUsb* w = p->MainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        TCallsGrid* grid = w->gdLogger();
+        TVolgaTable& calls = p->Database()->tblCalls;
+        QCOMPARE(grid->model()->rowCount(), 8);
+        auto ids = [&calls] {
+            QStringList list;
+            for (int row = 0; row < calls.RecordCount(); ++row)
+                list << QString::fromStdString(
+                    calls.TextAt(row, calls.FieldByName("callID").FieldNo()));
+            return list;
+        };
+        auto where = [&] {
+            QStringList targets;
+            for (int r : grid->TargetRows()) targets << QString::number(r);
+            return QString("row %1, record %2, acts on %3")
+                .arg(grid->currentIndex().row())
+                .arg(calls.RecNo() - 1)
+                .arg(targets.join(','));
+        };
+        const QString onRow5("row 5, record 5, acts on 5");
+
+        // The user clicks the sixth row and gives it a memo.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(5, 1)).center());
+        QCOMPARE(where(), onRow5);
+        QStringList before = ids();
+        messages_->InputAnswer = "call back";
+        MenuItem(w, "Memo...")->trigger();
+        QCOMPARE(where(), onRow5);
+        QCOMPARE(grid->model()->index(5, 7).data().toString(), QString("call back"));
+
+        // "Move to..." takes that call to Customers.
+        WhenModal<TfmMoveTo>([&](TfmMoveTo* dialog) {
+            dialog->Tree()->setCurrentIndex(p->Database()->Tree.NodeAt(1)->index());
+            dialog->OkButton()->click();
+        });
+        MenuItem(w, "Move to...")->trigger();
+        QStringList expected = before;
+        expected.removeAt(5);
+        QCOMPARE(ids(), expected);
+        QCOMPARE(where(), onRow5);
+
+        // Delete takes the call that came up in its place.
+        expected.removeAt(5);
+        MenuItem(w, "Delete File(s)...")->trigger();
+        QCOMPARE(ids(), expected);
+        QCOMPARE(where(), onRow5);
     }
 };
 

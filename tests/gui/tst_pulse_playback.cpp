@@ -3,7 +3,8 @@
 // source in each codec, then played with the panel's buttons: the monitor carries the tone for
 // the recording's length. Pause silences it and Play resumes; a seek is heard at once; "to end"
 // leaves a moment; a row on the backup medium plays from the volume standing for it, and a wrong
-// label is refused. The audible alarm beeps through the same sound card.
+// label is refused; the file actions wait while it plays. The audible alarm beeps through the
+// same sound card.
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -17,6 +18,8 @@
 #include "TAlarms.h"
 #include "TAlarmsPage.h"
 #include "TCallsGrid.h"
+#include "TFolderTree.h"
+#include "TFolderTreeView.h"
 #include "TOneVolume.h"
 #include "TPlayerPanel.h"
 #include "TPulseServer.h"
@@ -222,15 +225,31 @@ private slots:
     void toEndLeavesAMomentAndTheBackupMediumIsChecked() {
         auto p = StartProgram({});
         QVERIFY(p);
+        TLiveSettings::Instance().cbxRecordCalls = 3;  // a call kept as a record only ("SMDR")
+        RecordCall(*p, 400);
+        TLiveSettings::Instance().cbxRecordCalls = 2;
         const QString path = RecordOne(*p, 0, 3000);
         QVERIFY(!path.isEmpty());
         QTest::mouseClick(Button(*p, "btnPlay"), Qt::LeftButton);
         QTest::qWait(200);
+        // While it plays, neither another row (the "SMDR" one) nor an empty folder changes the
+        // file actions; they follow the grid again when the player stops.
+        TfmPelmUsb* w = p->MainWindow();
+        TCallsGrid* grid = w->gdLogger();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        TVolgaTable& filed = p->Database()->tblCalls;
+        QCOMPARE(filed.TextAt(0, filed.FieldByName("fileName").FieldNo()), std::string("SMDR"));
+        QStandardItem* folder = w->tree()->SelectedNode();
+        TFolderTree& tree = p->Database()->Tree;
+        w->tree()->SelectNode(tree.AddChild(tree.NodeAt(0), "Customers", "CUSTOMER"));
+        QCOMPARE(EnabledFileActions(w), kEditItems + kCopyMailItems);
         QElapsedTimer t;
         t.start();
         QTest::mouseClick(Button(*p, "btnToEnd"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(Stopped(*p), 3000);
         QVERIFY2(t.elapsed() < 800, qPrintable(QString::number(t.elapsed())));  // < 1024 bytes
+        QCOMPARE(EnabledFileActions(w), QStringList());
+        w->tree()->SelectNode(folder);
 
         // The recording moved to a volume standing for the backup medium.
         QTemporaryDir medium;

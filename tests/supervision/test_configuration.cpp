@@ -1,5 +1,6 @@
 // The configuration: first start, legacy import, the channels' OK/Cancel/close, the general
-// settings, the mail addresses, the storage page and start-up registration.
+// settings, the captions, the mail addresses, the storage page and start-up registration.
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -447,6 +448,21 @@ TEST_F(ConfigurationTest, MailFieldsFollowEnableAndTestServerRunsItsHook) {
     EXPECT_EQ(tests, 1);
     dlg.chkSmtp->click();
     EXPECT_EQ(enabled(), 0);
+}
+
+// The captions as a screen reader reads them: the export format's group, the audio alarm's
+// check box, and the beep's seconds and the mail server by the labels before them.
+TEST_F(ConfigurationTest, CaptionsOfTheExportFormatTheBeepAndTheMailServer) {
+    TfmConfig& dlg = CreateConfig();
+    Show();
+    for (const auto& [object, caption] :
+         {std::pair{"rdExportFormat", "  Export data format  "}, std::pair{"chkAudioAlarm", "Enable"},
+          std::pair{"spnAlarmDuration", "Beep for"}, std::pair{"edtServerName", "Server name"}}) {
+        QAccessibleInterface* named =
+            QAccessible::queryAccessibleInterface(dlg.findChild<QWidget*>(object));
+        ASSERT_NE(named, nullptr) << object;
+        EXPECT_EQ(named->text(QAccessible::Name), caption) << object;
+    }
 }
 
 // An address the alarm mail could not carry: OK names its field, shows it and stores nothing.
