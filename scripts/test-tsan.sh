@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ThreadSanitizer build (PELM_TSAN=ON) of the layers whose classes are used from worker
 # threads (the event log, the tables, the record steps of workers, the alarm queue and the alarm
-# e-mail, the storage runs), and their tests (of the supervision tests, the alarms' only). Qt is not built with the sanitizer: tests/tsan.supp hides hand-overs inside Qt's
+# e-mail, the storage runs, the long jobs of core_tests' BackgroundJob and browsing_tests'
+# printing, copying and export), and their tests (of the supervision tests, the alarms' only). Qt is not built with the sanitizer: tests/tsan.supp hides hand-overs inside Qt's
 # own libraries only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
