@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -135,17 +136,13 @@ namespace {
 class HeldReads : public TVolgaEnv {
 public:
     bool ReadFile(const std::string& path, std::string& out, std::string& error) override {
-        std::unique_lock lock(mutex_);
         reading_ = true;
-        changed_.notify_all();
+        std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return released_; });
         lock.unlock();
         return TVolgaEnv::ReadFile(path, out, error);
     }
-    bool Reading() {
-        std::lock_guard lock(mutex_);
-        return reading_;
-    }
+    bool Reading() const { return reading_; }
     void Release() {
         std::lock_guard lock(mutex_);
         released_ = true;
@@ -155,7 +152,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool reading_ = false;
+    std::atomic<bool> reading_{false};
     bool released_ = false;
 };
 
