@@ -34,8 +34,15 @@ int main(int argc, char** argv) {
     settings.rdExportFormat = QByteArray(argv[2]).toInt();
     TfmPelmorantDB db(globals, settings);
     db.dbPelmorant.SetDatabasePath(globals.AppDataDir.toStdString());
+    TCallExport exporter(db, globals, settings);
+    bool ok = false;
     QString error;
-    const bool ok = TCallExport(db, globals, settings).ExportCallData(&error);
+    QObject::connect(&exporter, &TCallExport::finished, [&](bool exported, const QString& reason) {
+        ok = exported;
+        error = reason;
+        QCoreApplication::quit();
+    });
+    if (exporter.ExportCallData()) QCoreApplication::exec();
     TMessages::Install(nullptr);
     if (!ok) std::fprintf(stderr, "%s\n", qPrintable(error));
     return ok ? 0 : 1;

@@ -19,6 +19,10 @@ inline constexpr const char* kYesToAll = "Yes to all";
 inline constexpr const char* kCopyFailed = "These files could not be copied to %1:";
 inline constexpr const char* kCopyFailedFile = "%1: %2";
 inline constexpr const char* kCopyFailedLog = "Copy to folder: %1 not copied to %2: %3";
+// What the window of a long job says it does.
+inline constexpr const char* kCopyingJob = "Copying the recordings to %1";
+inline constexpr const char* kExportingJob = "Exporting the call data to %1";
+inline constexpr const char* kPrintingJob = "Printing the call list";
 // E-mail: the body, a missing recording, and a mail program that could not take the message.
 inline constexpr const char* kProductAddress = "https://pelmorant.example.org/";
 inline constexpr const char* kMailBodyStart = "Hello,\n\n\nRecorded with ";

@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "BrowsingTexts.h"
+#include "TBackgroundJob.h"
 #include "TChannelTable.h"
 #include "TDatasetModel.h"
 #include "TFolderTree.h"
@@ -66,6 +69,14 @@ private:
     TDatasetModel* model_;
 };
 
+QFont MakeFont(const QString& family, int pointSize, bool bold) {
+    QFont font(family);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
 int FieldIndex(const TVolgaDataset& set, const char* name) {
     const TVolgaDataField* f = set.FindField(name);
     return f ? f->FieldNo() : -1;
@@ -75,18 +86,16 @@ int FieldIndex(const TVolgaDataset& set, const char* name) {
 
 int TCallListPrinter::LinesPerPage = 70;
 
-TCallListPrinter::TCallListPrinter(const Source& source) : source_(source) {
+TCallListPrinter::TCallListPrinter(const Source& source)
+    : source_(source), family_(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()) {
     if (source_.Tree)
         for (const QStandardItem* node : source_.Tree->Nodes())
             folders_.insert(TFolderTree::FolderId(node).trimmed(), node->text());
 }
 
 QFont TCallListPrinter::PrintFont(int pointSize, bool bold) {
-    QFont font(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(pointSize);
-    font.setBold(bold);
-    return font;
+    return MakeFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(), pointSize,
+                    bold);
 }
 
 QFont TCallListPrinter::CanvasFont() {
@@ -120,8 +129,17 @@ QString TCallListPrinter::Shorten(const QString& text, const QFontMetrics& metri
     return t;
 }
 
+QFont TCallListPrinter::Font(int pointSize, bool bold) const {
+    return MakeFont(family_, pointSize, bold);
+}
+
 void TCallListPrinter::DrawPage(QPainter& canvas, int page, int pageHeight, int pageWidth,
                                 int total) {
+    DrawPage(canvas, ReadPage(page, true), pageHeight, pageWidth, total);
+}
+
+void TCallListPrinter::DrawPage(QPainter& canvas, const Page& page, int pageHeight, int pageWidth,
+                                int total) const {
     const double w = pageWidth, h = pageHeight;
     // A blank page.
     canvas.setPen(Qt::black);
@@ -129,7 +147,7 @@ void TCallListPrinter::DrawPage(QPainter& canvas, int page, int pageHeight, int 
 
     // The title, right-aligned, and the rule; the rule is about as thick as a screen pixel
     // whatever the canvas's resolution.
-    canvas.setFont(PrintFont(10));
+    canvas.setFont(Font(10));
     const QString title = BrowsingTexts::kPrintTitle;
     TextOut(canvas, Round(0.94 * w - canvas.fontMetrics().horizontalAdvance(title)),
             Round(0.0356 * h), title);
@@ -137,14 +155,28 @@ void TCallListPrinter::DrawPage(QPainter& canvas, int page, int pageHeight, int 
     canvas.drawLine(Round(0.05 * w), Round(0.03215 * h), Round(0.94 * w), Round(0.03215 * h));
     canvas.setPen(Qt::black);
 
-    canvas.setFont(PrintFont(8, true));
+    canvas.setFont(Font(8, true));
     for (const Column& c : kColumns) TextOut(canvas, Round(c.Left * w), Round(0.06 * h), c.Caption);
 
-    canvas.setFont(PrintFont(8));
-    if (RecordCount() > 0) DrawRows(canvas, page, pageHeight, pageWidth);
+    // The rows.
+    canvas.setFont(Font(8));
+    const QFontMetrics metrics = canvas.fontMetrics();
+    const int y0 = Round(0.06 * h);
+    const int below = Round(0.0106 * h);
+    const int lines = std::max(1, page.Lines);
+    for (int n = 1; n <= static_cast<int>(page.Rows.size()); ++n) {
+        const QStringList& cells = page.Rows[static_cast<size_t>(n - 1)];
+        const int top = Round(n * 0.85 * h / lines) + y0 + below;
+        for (size_t c = 0; c < std::size(kColumns); ++c) {
+            const Column& column = kColumns[c];
+            QString cell = c == 0 ? QString::number(page.First + n) : cells.value(int(c) - 1);
+            if (column.MaxWidth > 0) cell = Shorten(cell, metrics, Round(column.MaxWidth * w));
+            TextOut(canvas, Round(column.Left * w), top, cell);
+        }
+    }
 
     TextOut(canvas, Round(0.05 * w), Round(0.96 * h),
-            QString(BrowsingTexts::kPageFooter).arg(page).arg(total));
+            QString(BrowsingTexts::kPageFooter).arg(page.Number).arg(total));
 }
 
 QString TCallListPrinter::FolderName(int row, int folderField) {
@@ -153,13 +185,14 @@ QString TCallListPrinter::FolderName(int row, int folderField) {
     return source_.Tree ? folders_.value(text.trimmed()) : text;
 }
 
-void TCallListPrinter::DrawRows(QPainter& canvas, int page, int pageHeight, int pageWidth) {
+TCallListPrinter::Page TCallListPrinter::ReadPage(int number, bool suspend) {
+    Page page;
+    page.Number = number;
+    page.Lines = LinesPerPage;
+    page.First = (number - 1) * LinesPerPage;
+    if (RecordCount() == 0) return page;
     TVolgaDataset& set = *source_.Dataset;
-    const DisplaySuspended suspended(source_.Model);
-    const double w = pageWidth, h = pageHeight;
-    const QFontMetrics metrics = canvas.fontMetrics();
-    const int y0 = Round(0.06 * h);
-    const int below = Round(0.0106 * h);
+    const DisplaySuspended suspended(suspend ? source_.Model : nullptr);
 
     const int channelField = FieldIndex(set, "Channel");
     const int dateField = FieldIndex(set, "Date");
@@ -175,77 +208,88 @@ void TCallListPrinter::DrawRows(QPainter& canvas, int page, int pageHeight, int 
     };
     const TChannelTable& channels = TChannelTable::Instance();
 
-    const int first = (page - 1) * LinesPerPage;
     const int records = set.RecordCount();
-    for (int n = 1; n <= LinesPerPage && first + n - 1 < records; ++n) {
-        const int row = first + n - 1;
-        const int top = Round(n * 0.85 * h / LinesPerPage) + y0 + below;
+    for (int row = page.First; row < page.First + LinesPerPage && row < records; ++row) {
+        QStringList cells;
+        cells.reserve(static_cast<qsizetype>(std::size(kColumns)) - 1);
         for (const Column& c : kColumns) {
-            QString cell;
             switch (c.Shows) {
                 case Content::Num:
-                    cell = QString::number(first + n);
-                    break;
+                    break;  // the running number is the page's to draw
                 case Content::Channel: {
                     const int channel = channelField < 0 ? -1 : text(row, channelField).toInt();
-                    if (channel >= 0 && channel < TChannelTable::kCapacity)
-                        cell = channels[channel].Tag;
+                    cells << (channel >= 0 && channel < TChannelTable::kCapacity
+                                  ? channels[channel].Tag
+                                  : QString());
                     break;
                 }
                 case Content::Date:
-                    cell = text(row, dateField);
+                    cells << text(row, dateField);
                     break;
                 case Content::Time:
-                    cell = text(row, timeField);
+                    cells << text(row, timeField);
                     break;
                 case Content::Duration:
                     // "hh:nn:ss": the display form of the Calls table's time, the search
                     // result's text as it is.
-                    if (durationField >= 0)
-                        cell = QString::fromStdString(set.DisplayTextAt(row, durationField));
+                    cells << (durationField >= 0
+                                  ? QString::fromStdString(set.DisplayTextAt(row, durationField))
+                                  : QString());
                     break;
                 case Content::Direction:
-                    cell = text(row, directionField);
+                    cells << text(row, directionField);
                     break;
                 case Content::Folder:
-                    cell = FolderName(row, folderField);
+                    cells << FolderName(row, folderField);
                     break;
                 case Content::Dtmf:
-                    cell = text(row, dtmfField);
+                    cells << text(row, dtmfField);
                     break;
                 case Content::CallerId:
-                    cell = text(row, callerField);
+                    cells << text(row, callerField);
                     break;
                 case Content::Memo:
-                    cell = text(row, memoField);
+                    cells << text(row, memoField);
                     break;
             }
-            if (c.MaxWidth > 0) cell = Shorten(cell, metrics, Round(c.MaxWidth * w));
-            TextOut(canvas, Round(c.Left * w), top, cell);
         }
+        page.Rows.push_back(std::move(cells));
     }
+    return page;
 }
 
 bool TCallListPrinter::Print(QPrinter& printer, int from, int to, int total, int copies,
-                             QString* error) {
+                             QString* error, TBackgroundJob* job, const QString& pdfName) {
     printer.setDocName(BrowsingTexts::kDocumentTitle);
     printer.setCopyCount(copies);
     if (from > to) return true;
-    const DisplaySuspended suspended(source_.Model);
-    auto jobFailed = [&printer, error] {
+    auto jobFailed = [&printer, error, &pdfName] {
         if (error)
             *error = printer.outputFormat() == QPrinter::PdfFormat
-                         ? QString(BrowsingTexts::kPdfNotWritten).arg(printer.outputFileName())
+                         ? QString(BrowsingTexts::kPdfNotWritten)
+                               .arg(pdfName.isEmpty() ? printer.outputFileName() : pdfName)
                          : QString(BrowsingTexts::kPrintNotStarted).arg(printer.printerName());
         return false;
+    };
+    // A page's rows: read here on the main thread, or by the job's main-thread step.
+    auto read = [this, job](int page) -> std::optional<Page> {
+        if (!job) return ReadPage(page);
+        return job->OnMain<Page>([this, page] { return ReadPage(page); });
     };
     QPainter canvas;
     if (!canvas.begin(&printer)) return jobFailed();
     try {
         for (int page = from; page <= to; ++page) {
+            const std::optional<Page> rows = read(page);
+            if (!rows) {  // cancelled
+                canvas.end();
+                if (error) error->clear();
+                return false;
+            }
             if (page > from && !printer.newPage())
                 throw std::runtime_error(BrowsingTexts::kNewPageFailed);
-            DrawPage(canvas, page, printer.height(), printer.width(), total);
+            DrawPage(canvas, *rows, printer.height(), printer.width(), total);
+            if (job) job->Report(page - from + 1, to - from + 1);
         }
     } catch (const std::exception& e) {
         canvas.end();

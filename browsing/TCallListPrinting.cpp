@@ -14,6 +14,7 @@
 #include "ICallRows.h"
 #include "TCallListPrinter.h"
 #include "TMessages.h"
+#include "TPendingFile.h"
 #include "TPreviewPages.h"
 #include "TVolgaDataset.h"
 #include "TfmPreview.h"
@@ -26,7 +27,10 @@ TCallListPrinting::TCallListPrinting(const TFolderTree& tree, QWidget* mainWindo
     if (QPrinterInfo::availablePrinters().isEmpty()) printer_->setOutputFormat(QPrinter::PdfFormat);
 }
 
-TCallListPrinting::~TCallListPrinting() = default;
+// The job goes first: its worker draws onto the printer.
+TCallListPrinting::~TCallListPrinting() {
+    delete job_;
+}
 
 bool TCallListPrinting::PrintsToFile() const {
     return printer_->outputFormat() == QPrinter::PdfFormat;
@@ -66,18 +70,20 @@ TCallListPrinting::Range TCallListPrinting::PagesOf(const TfmPrintDlg::Choice& c
 }
 
 void TCallListPrinting::PrintSetup() {
+    if (job_) return;
     TCallListPrinter::ComputeLinesPerPage(*printer_);
     QPageSetupDialog dialog(printer_.get(), mainWindow_);
     if (dialog.exec() == QDialog::Accepted) TCallListPrinter::ComputeLinesPerPage(*printer_);
 }
 
 void TCallListPrinting::Print() {
+    if (job_) return;
     const Target target = Visible();
     if (!target.Dataset) return;
-    const int recNo = target.Dataset->RecNo();
     TCallListPrinter::ComputeLinesPerPage(*printer_);
-    TCallListPrinter list({target.Dataset, target.Model, target.SearchDataset ? nullptr : &tree_});
-    const int pages = list.PageCount();
+    auto list = std::make_shared<TCallListPrinter>(TCallListPrinter::Source{
+        target.Dataset, target.Model, target.SearchDataset ? nullptr : &tree_});
+    const int pages = list->PageCount();
     if (pages == 0) return;  // an empty list: the menu items are off for it anyway
 
     TfmPrintDlg::Choice choice;
@@ -88,20 +94,64 @@ void TCallListPrinting::Print() {
         if (dialog.exec() != QDialog::Accepted) return;
         choice = dialog.Chosen();
     }
+    QString file;
     if (PrintsToFile()) {
-        const QString file = ChoosePdfFile ? ChoosePdfFile() : AskPdfFile();
+        file = ChoosePdfFile ? ChoosePdfFile() : AskPdfFile();
         if (file.isEmpty()) return;
-        printer_->setOutputFileName(file);
     }
-    const Range range = PagesOf(choice, pages);
-    QString error;
-    const bool printed =
-        list.Print(*printer_, range.From, range.To, range.Total, choice.Copies, &error);
-    BackOnRecord(target, recNo);
-    if (!printed) ShowMessage(error);
+    StartPrint(std::move(list), PagesOf(choice, pages), choice.Copies, file);
+}
+
+namespace {
+
+// What a print came to, handed from its worker to the main thread at its end.
+struct PrintOutcome {
+    bool Printed = false;
+    QString Error;
+};
+
+}  // namespace
+
+bool TCallListPrinting::StartPrint(std::shared_ptr<TCallListPrinter> list, const Range& range,
+                                   int copies, const QString& pdf) {
+    if (job_) return false;
+    std::shared_ptr<TPendingFile> pending;
+    if (PrintsToFile()) {
+        pending = std::make_shared<TPendingFile>(pdf);
+        if (!pending->Create()) {
+            ShowMessage(QString(BrowsingTexts::kPdfNotWritten).arg(pdf));
+            return false;
+        }
+        printer_->setOutputFileName(pending->Path());
+    }
+    auto outcome = std::make_shared<PrintOutcome>();
+    auto* job = new TBackgroundJob(BrowsingTexts::kPrintingJob, this);
+    job_ = job;
+    connect(job, &TBackgroundJob::finished, this, [this, job, outcome, pending] {
+        job->deleteLater();
+        job_ = nullptr;
+        if (pending) printer_->setOutputFileName(pending->Target());
+        if (!outcome->Error.isEmpty()) ShowMessage(outcome->Error);
+        emit printFinished(outcome->Printed);
+    });
+    job->Start(
+        [list, range, copies, pending, outcome, printer = printer_.get()](TBackgroundJob& self) {
+            QString error;
+            bool printed = list->Print(*printer, range.From, range.To, range.Total, copies, &error,
+                                       &self, pending ? pending->Target() : QString());
+            if (printed && pending && !pending->Commit()) {
+                printed = false;
+                error = QString(BrowsingTexts::kPdfNotWritten).arg(pending->Target());
+            }
+            if (!printed && pending) pending->Discard();
+            outcome->Printed = printed;
+            outcome->Error = error;
+        });
+    return true;
 }
 
 bool TCallListPrinting::PrintPreview() {
+    if (job_) return false;
     const Target target = Visible();
     if (!target.Dataset) return false;
     const int recNo = target.Dataset->RecNo();

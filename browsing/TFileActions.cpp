@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <exception>
+#include <memory>
 
 #include "BrowsingTexts.h"
 #include "CoreTexts.h"
@@ -18,7 +19,11 @@
 
 TFileActions::TFileActions(TfmPelmorantDB& db, TLiveSettings& settings, ICallRows& logger,
                            ICallRows& search, QObject* parent)
-    : QObject(parent), db_(db), settings_(settings), logger_(logger), search_(search) {}
+    : QObject(parent), db_(db), settings_(settings), logger_(logger), search_(search) {
+    connect(&mail_, &TMailHandOff::ended, this, [](const QString& failure) {
+        if (!failure.isEmpty()) ShowMessage(failure);
+    });
+}
 
 ICallRows& TFileActions::GridInUse() const {
     return InUse() == View::Search ? search_ : logger_;
@@ -107,45 +112,73 @@ QString TFileActions::CopySuggestion() const {
     return QString::fromStdString(set.FieldByName("fileName").AsString()).trimmed();
 }
 
-void TFileActions::CopyToFolder(const QString& folder, const QString& confirmedName) {
-    const QStringList names = TargetFileNames();
-    const int count = static_cast<int>(names.size());
-    const bool many = count > 4;
+namespace {
+
+// What a copy to a folder did, handed from its worker to the main thread at its end.
+struct CopyOutcome {
+    QStringList Failed;  // a line each for the user
+    QStringList Logged;  // a line each for the event log
+};
+
+// The copy's worker: each recording into `folder`, asking on the main thread before a file of
+// its name is replaced.
+void CopyRecordings(TBackgroundJob& job, const QStringList& names, const QString& recordings,
+                    const QString& folder, const QString& confirmedName, CopyOutcome& outcome) {
     const QStringList buttons{BrowsingTexts::kYes, BrowsingTexts::kNo, BrowsingTexts::kYesToAll,
                               BrowsingTexts::kCancel};
-    bool replaceAll = false, cancelled = false;
-    QStringList failed;
-    auto copy = [&](const QString& name) {
-        if (name == DatabaseTexts::kSmdr || !TfmPelmorantDB::IsSafeFileName(name)) return;
-        const QString from = settings_.edtFolder + name;
+    const int count = static_cast<int>(names.size());
+    bool replaceAll = false;
+    for (int i = 0; i < count && !job.Cancelled(); job.Report(++i, count)) {
+        const QString& name = names[i];
+        if (name == DatabaseTexts::kSmdr || !TfmPelmorantDB::IsSafeFileName(name)) continue;
+        const QString from = recordings + name;
         const QString to = QDir(folder).filePath(name);
         const QFileInfo source(from), target(to);
         if (source.exists() && (target.exists() || target.isSymLink())) {
             // Already where it goes (the recordings folder itself).
-            if (source.canonicalFilePath() == target.canonicalFilePath()) return;
+            if (source.canonicalFilePath() == target.canonicalFilePath()) continue;
             if (!replaceAll && name != confirmedName) {
-                const int answer = TMessages::Instance().Choose(
-                    QString(BrowsingTexts::kReplaceQuestion).arg(to), buttons);
-                if (answer == 1) return;  // this one is left alone
-                cancelled = answer != 0 && answer != 2;
-                if (cancelled) return;
-                replaceAll = answer == 2;
+                const QString question = QString(BrowsingTexts::kReplaceQuestion).arg(to);
+                const std::optional<int> answer = job.OnMain<int>([question, buttons] {
+                    return TMessages::Instance().Choose(question, buttons);
+                });
+                if (!answer) return;         // cancelled meanwhile
+                if (*answer == 1) continue;  // this one is left alone
+                if (*answer != 0 && *answer != 2) return;
+                replaceAll = *answer == 2;
             }
         }
         // A missing recording fails here with the system's reason too.
         QString error;
-        if (TFileOps::CopyReplacing(from, to, &error)) return;
-        failed << QString(BrowsingTexts::kCopyFailedFile).arg(name, error);
-        LogGeneral(QString(BrowsingTexts::kCopyFailedLog).arg(name, folder, error));
-    };
-    for (int i = 0; i < count && !cancelled; ++i) {
-        copy(names[i]);
-        if (many && Progress) Progress(i + 1, count);
+        if (TFileOps::CopyReplacing(from, to, &error, [&job] { return job.Cancelled(); })) continue;
+        if (job.Cancelled()) return;  // the file in progress left nothing behind
+        outcome.Failed << QString(BrowsingTexts::kCopyFailedFile).arg(name, error);
+        outcome.Logged << QString(BrowsingTexts::kCopyFailedLog).arg(name, folder, error);
     }
-    if (many && Progress) Progress(-1, 0);
-    GridInUse().ClearRowSelection();
-    if (!failed.isEmpty())
-        ShowMessage(QString(BrowsingTexts::kCopyFailed).arg(folder) + "\n" + failed.join('\n'));
+}
+
+}  // namespace
+
+void TFileActions::CopyToFolder(const QString& folder, const QString& confirmedName) {
+    if (copyJob_) return;
+    const QStringList names = TargetFileNames();
+    auto outcome = std::make_shared<CopyOutcome>();
+    auto* job = new TBackgroundJob(QString(BrowsingTexts::kCopyingJob).arg(folder), this);
+    copyJob_ = job;
+    connect(job, &TBackgroundJob::finished, this, [this, job, outcome, folder] {
+        job->deleteLater();
+        copyJob_ = nullptr;
+        for (const QString& line : outcome->Logged) LogGeneral(line);
+        GridInUse().ClearRowSelection();
+        if (!outcome->Failed.isEmpty())
+            ShowMessage(QString(BrowsingTexts::kCopyFailed).arg(folder) + "\n" +
+                        outcome->Failed.join('\n'));
+        emit copyFinished();
+    });
+    job->Start([names, recordings = settings_.edtFolder, folder, confirmedName,
+                outcome](TBackgroundJob& self) {
+        CopyRecordings(self, names, recordings, folder, confirmedName, *outcome);
+    });
 }
 
 QString TFileActions::MailBody() {
@@ -166,7 +199,7 @@ bool TFileActions::EmailFiles() {
     }
     if (GridInUse().TargetRows().size() > 1) GridInUse().ClearRowSelection();
     QString error;
-    if (TMailHandOff::Compose(MailBody(), attachments, &error)) return true;
+    if (mail_.Compose(MailBody(), attachments, &error)) return true;
     ShowMessage(error);
     return false;
 }

@@ -9,14 +9,19 @@
 // is written to its file, both views are brought up to date, the selection is cleared and the
 // grid's dataset goes back to the row it was on (after a delete, the row that took its place)
 // before the display resumes (the grids' current rows follow their datasets' records when it
-// does). Main thread only.
+// does). "Copy to folder..." copies on a worker thread of its own (a TBackgroundJob, with its
+// window and Cancel), and the mail hand-off does not wait for the mail program. Main thread only
+// (the copy's worker touches only the files and what it was given).
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
 
+#include "TBackgroundJob.h"
+#include "TMailHandOff.h"
 #include "TPlayer.h"
 
 class ICallRows;
@@ -54,26 +59,35 @@ public:
     void DeleteFiles();
     // Sets the folder of the target rows' calls (what "Move to..." and a drop on the tree do).
     void MoveTo(const QString& folderId);
-    // Copies the target rows' recordings into `folder`. A file of the same name there is
-    // replaced only when the user says so (Yes, No, Yes to all or Cancel, asked once per file;
-    // `confirmedName` was already agreed to in the save dialog), and only by a whole copy: a
-    // copy that fails (full disk, read-only folder, missing recording) leaves the old file as
-    // it was. A file that is its own target (the recordings folder itself) is left as it is.
-    // The failures are shown together at the end and logged one line each.
+    // Copies the target rows' recordings into `folder`, on a worker thread: returns at once,
+    // and copyFinished() says when the copy has ended. A file of the same name there is
+    // replaced only when the user says so (Yes, No, Yes to all or Cancel, asked once per file
+    // on the main thread while the worker waits; `confirmedName` was already agreed to in the
+    // save dialog), and only by a whole copy: a copy that fails (full disk, read-only folder,
+    // missing recording) leaves the old file as it was. A file that is its own target (the
+    // recordings folder itself) is left as it is. The job's Cancel stops the copy: the file in
+    // progress leaves nothing behind, the files already copied stay. The failures are shown
+    // together at the end and logged one line each. Nothing starts while a copy runs.
     void CopyToFolder(const QString& folder, const QString& confirmedName = QString());
+    // The copy running, if any.
+    TBackgroundJob* CopyJob() const { return copyJob_; }
     // The current row of the grid in view as the player takes it; none without a row.
     std::optional<TPlayer::Call> CurrentCall() const;
     // The name the copy dialog suggests: the current row's file, or "Selected Files".
     QString CopySuggestion() const;
     // The target rows' recordings attached to a new message in the mail program ("SMDR" rows
-    // passed over; a missing file is said and the others attached). False when the mail program
-    // could not take it (said to the user).
+    // passed over; a missing file is said and the others attached), handed over without waiting
+    // for the mail program. False when there is no mail program to start (said to the user); a
+    // failure xdg-email reports when it ends is said then.
     bool EmailFiles();
+    TMailHandOff& MailHandOff() { return mail_; }
     // The body of that message.
     static QString MailBody();
 
 signals:
     void statesChanged();
+    // A copy to a folder has ended (its failures shown).
+    void copyFinished();
 
 private:
     View InUse() const { return ViewInUse ? ViewInUse() : View::Logger; }
@@ -90,4 +104,6 @@ private:
     ICallRows& logger_;
     ICallRows& search_;
     States states_;
+    TMailHandOff mail_;
+    QPointer<TBackgroundJob> copyJob_;
 };

@@ -9,6 +9,11 @@ inline constexpr const char* kIdle = "Idle";
 inline constexpr const char* kChannelReset = "Channel Reset";
 inline constexpr const char* kNewSession = "New session...";
 inline constexpr const char* kClosingProgram = "Closing program...";
+// The window of a long job (printing, copying, exporting).
+inline constexpr const char* kJobCaption = "Please wait";
+inline constexpr const char* kJobProgress = "Progress";
+inline constexpr const char* kJobCancel = "Cancel";
+inline constexpr const char* kJobCancelling = "Stopping...";
 inline constexpr const char* kShownOnRequest = "Shown on request of a second start";
 // The folder the Help command opens its pages from, logged at start.
 inline constexpr const char* kHelpPages = "Help pages: ";

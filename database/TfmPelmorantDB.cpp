@@ -87,7 +87,6 @@ TfmPelmorantDB::TfmPelmorantDB(TPelmGlobals& globals, TLiveSettings& settings, Q
       tblCalls(&dbPelmorant),
       tblRecycle(&dbPelmorant),
       queSearch(&dbPelmorant),
-      tblExport(&dbPelmorant),
       tblChannels(&dbPelmorant),
       tblAlarms(&dbPelmorant),
       tblTree(&dbPelmorant),
@@ -113,11 +112,6 @@ TfmPelmorantDB::TfmPelmorantDB(TPelmGlobals& globals, TLiveSettings& settings, Q
         .Alignment = TFieldAlignment::taCenter;
     queSearch.OnCalcFields = [this](TVolgaDataset& ds) { SearchCalcFields(ds); };
     queSearch.BeforeDelete = [this](TVolgaDataset& ds) { SearchBeforeDelete(ds); };
-    tblExport.Name = "tblExport";
-    tblExport.ReadOnly = true;
-    for (const char* f : {"callID", "Channel", "Date", "startTime", "stopTime", "inOut", "dtmf",
-                          "callerID", "Memo", "mediumLabel", "fileName", "fileSize"})
-        tblExport.AddDataField(f);
     tblChannels.Name = "tblChannels";
     tblAlarms.Name = "tblAlarms";
     tblAlarms.AddCalcField("TypeSt", FT::ftString, 20);
@@ -127,12 +121,25 @@ TfmPelmorantDB::TfmPelmorantDB(TPelmGlobals& globals, TLiveSettings& settings, Q
 
 TfmPelmorantDB::~TfmPelmorantDB() {
     for (TVolgaDataset* t : std::initializer_list<TVolgaDataset*>{
-             &tblRecycle, &tblExport, &tblCalls, &queSearch, &tblChannels, &tblAlarms, &tblTree}) {
+             &tblRecycle, &tblCalls, &queSearch, &tblChannels, &tblAlarms, &tblTree}) {
         try {
             t->Close();
         } catch (...) {
         }
     }
+}
+
+void TfmPelmorantDB::PrepareExport(TVolgaDatabase& database, TVolgaTable& table) const {
+    database.SetDatabasePath(dbPelmorant.DatabasePath());
+    database.DateFormat = dbPelmorant.DateFormat;
+    database.FormatSettings = dbPelmorant.FormatSettings;
+    database.Env = dbPelmorant.Env;
+    table.Name = "tblExport";
+    table.ReadOnly = true;
+    for (const char* f : {"callID", "Channel", "Date", "startTime", "stopTime", "inOut", "dtmf",
+                          "callerID", "Memo", "mediumLabel", "fileName", "fileSize"})
+        table.AddDataField(f);
+    table.SetTableName("Calls.d");
 }
 
 // ---------------------------------------------------------------------------------------------

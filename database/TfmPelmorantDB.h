@@ -33,7 +33,6 @@ public:
     TVolgaTable tblRecycle;
     // Search results: prepared here, opened by the search.
     TVolgaQuery queSearch;
-    TVolgaTable tblExport;
     TVolgaTable tblChannels;
     TVolgaTable tblAlarms;
     TVolgaTable tblTree;
@@ -68,6 +67,11 @@ public:
     static bool IsSafeFileName(const QString& fileName);
     // Size of a recording in KiB: bytes / 1024, halves rounded to even.
     static int RoundFileSizeKb(qint64 bytes);
+
+    // "Export data"'s table over Calls.d (its columns, named tblExport), in `database`, a
+    // database object with the data folder and the formats of dbPelmorant. Both belong to the
+    // caller, a worker thread may own them; the table is left closed.
+    void PrepareExport(TVolgaDatabase& database, TVolgaTable& table) const;
 
     // Field layouts of the tables.
     static std::vector<TVolgaFieldDef> CallsFields();

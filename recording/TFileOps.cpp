@@ -72,7 +72,8 @@ bool TFileOps::MoveNoReplace(const QString& from, const QString& to) {
     return false;
 }
 
-bool TFileOps::CopyReplacing(const QString& from, const QString& to, QString* error) {
+bool TFileOps::CopyReplacing(const QString& from, const QString& to, QString* error,
+                             const std::function<bool()>& stop) {
     const QByteArray target = QFile::encodeName(to);
     const QByteArray folder = QFile::encodeName(QFileInfo(to).absolutePath());
     auto fail = [error](int err) {
@@ -98,6 +99,10 @@ bool TFileOps::CopyReplacing(const QString& from, const QString& to, QString* er
     int err = 0;
     std::vector<char> buffer(1 << 16);
     for (;;) {
+        if (stop && stop()) {
+            err = ECANCELED;
+            break;
+        }
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 || (n > 0 && !WriteAll(out, buffer.data(), static_cast<size_t>(n)))) {

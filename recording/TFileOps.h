@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class TFileOps {
 public:
@@ -15,6 +16,9 @@ public:
     // data goes to a temporary file in the target's folder, is flushed to the disk and then
     // takes the name (a replaced file's permission bits are kept, a new file gets the
     // source's). On failure (full disk, read-only folder, I/O error) the old file is left as
-    // it was, the temporary file is removed and `error` holds the system's reason.
-    static bool CopyReplacing(const QString& from, const QString& to, QString* error = nullptr);
+    // it was, the temporary file is removed and `error` holds the system's reason. `stop`, when
+    // given, is asked before each block of 64 KiB: true ends the copy as a failure ("Operation
+    // canceled") that leaves nothing behind either. Safe on any thread.
+    static bool CopyReplacing(const QString& from, const QString& to, QString* error = nullptr,
+                              const std::function<bool()>& stop = {});
 };

@@ -1149,6 +1149,7 @@ void TVolgaDataset::ExportToText(const std::string& fileName, char separator) {
         close(from);
     }
     out += "\r\n";
+    int lastPercent = -1;
     ForEachRecord([&](int index, int total) {
         if (index == 0) out.reserve(out.size() + static_cast<size_t>(total) * (cols.size() * 14 + 2));
         for (size_t i = 0; i < cols.size(); ++i) {
@@ -1158,6 +1159,13 @@ void TVolgaDataset::ExportToText(const std::string& fileName, char separator) {
             close(from);
         }
         out += "\r\n";
+        if (OnCallback) {
+            const int percent = static_cast<int>((static_cast<int64_t>(index + 1) * 100 + total / 2) / std::max(1, total));
+            if (percent != lastPercent) {
+                lastPercent = percent;
+                NotifyCallback(percent);
+            }
+        }
     });
     TVolgaEnv* env = (database_ && database_->Env) ? database_->Env : TVolgaEnv::Default();
     std::string error;

@@ -16,6 +16,7 @@
 #include "TAlarms.h"
 #include "TAlarmsPage.h"
 #include "TAudioInputChoice.h"
+#include "TBackgroundJob.h"
 #include "TCAudioRecorder.h"
 #include "TCallCompletion.h"
 #include "TCallExport.h"
@@ -55,6 +56,7 @@
 #include "TfmConfig.h"
 #include "TfmFilterNums.h"
 #include "TfmGetFolder.h"
+#include "TfmJobProgress.h"
 #include "TfmLog.h"
 #include "TfmMoveTo.h"
 #include "TfmPasswords.h"
@@ -115,6 +117,7 @@ TPelmApplication::~TPelmApplication() {
     controller_.reset();
     if (TEventLog::Instance() == log_.get()) TEventLog::SetInstance(nullptr);
     TMessages::SetDefault(nullptr);
+    TBackgroundJob::SetWindow(nullptr);
     // Nothing more is written to the data folder: the next program may have it.
     TPelmGlobals::Instance().ReleaseDataFolder();
 }
@@ -143,6 +146,9 @@ bool TPelmApplication::Start() {
     main_ = std::make_unique<TfmPelmUsb>(*controller_, TMainPages::Create());
     messageBoxes_->SetOwner(main_.get());
     if (g.StartupAbort) return false;
+    // Long jobs (printing, copying, exporting) show their progress and Cancel over the window.
+    TBackgroundJob::SetWindow(
+        [this](TBackgroundJob& job) { new TfmJobProgress(job, main_.get()); });
     // 2. The event log.
     logWindow_ =
         std::make_unique<TfmLog>(log_.get(), &g.SettingsIni, g.AppDataDir + "/Pelmorant.log");

@@ -1,7 +1,8 @@
 // The printed call list: pages printed to PDF through QPrinter and read back with pdftotext
 // (rows per page, running numbers, footers, channel tags, folder names, shortened memos), the
-// range a print dialog choice prints, a PDF that cannot be written, the shortening rule, the
-// page arithmetic, the preview bitmap's size and the averaging of ShrinkBitmap.
+// range a print dialog choice prints, a PDF that cannot be written, the printing on a worker and
+// a Cancel that leaves no partial PDF, the shortening rule, the page arithmetic, the preview
+// bitmap's size and the averaging of ShrinkBitmap.
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -12,12 +13,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTimer>
+#include <algorithm>
+#include <thread>
 
 #include "BrowsingTexts.h"
 #include "DatabaseFixture.h"
 #include "ShrinkBitmap.h"
+#include "TBackgroundJob.h"
 #include "TCallListPrinter.h"
 #include "TCallListPrinting.h"
 #include "TChannelTable.h"
@@ -107,6 +112,16 @@ protected:
             db->AddCall(c);
         }
     }
+    static void Write(const QString& path, const QByteArray& data) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    static QByteArray Read(const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
     void ToPdf(QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
@@ -180,6 +195,7 @@ TEST_F(CallListPrintingTest, PagesTwoToThreeOfFiveShowTheToNumberAsTheirTotal) {
         return TCallListPrinting::Target{&db->tblCalls, nullptr, false, nullptr};
     };
     printing.ChoosePdfFile = [this] { return pdf; };
+    QSignalSpy printed(&printing, &TCallListPrinting::printFinished);
 
     AnswerPrintDialog([](TfmPrintDlg* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Print");
@@ -193,6 +209,8 @@ TEST_F(CallListPrintingTest, PagesTwoToThreeOfFiveShowTheToNumberAsTheirTotal) {
         dialog->btnOk->click();
     });
     printing.Print();
+    ASSERT_TRUE(printed.wait(30000));
+    EXPECT_TRUE(printed[0][0].toBool());
     EXPECT_EQ(TCallListPrinter::LinesPerPage, lines);  // the same printer, the same count
     const QStringList pages = PdfPages(pdf);
     ASSERT_EQ(pages.size(), 2);
@@ -220,6 +238,7 @@ TEST_F(CallListPrintingTest, PagesTwoToThreeOfFiveShowTheToNumberAsTheirTotal) {
     printing.ChoosePdfFile = [] { return QString(); };
     AnswerPrintDialog([](TfmPrintDlg* dialog) { dialog->btnOk->click(); });
     printing.Print();
+    EXPECT_EQ(printing.Job(), nullptr);
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
@@ -264,6 +283,52 @@ TEST_F(CallListPrintingTest, APdfThatCannotBeWrittenIsSaidAfterTheDisplayResumes
     EXPECT_EQ(sink.shown, QStringList{"The PDF file " + unwritable + " could not be written"});
     EXPECT_EQ(rowsWhenSaid, 3);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // the dialog is gone
+}
+
+TEST_F(CallListPrintingTest, ThePrintRunsOnAWorkerAndACancelLeavesNoPartialPdf) {
+    File(60);
+    TCallListPrinter::LinesPerPage = 5;  // twelve pages
+    TCallListPrinting printing(db->Tree, nullptr);
+    ASSERT_TRUE(printing.PrintsToFile());
+    Write(pdf, "an older file of the name");
+    auto list = std::make_shared<TCallListPrinter>(
+        TCallListPrinter::Source{&db->tblCalls, nullptr, &db->Tree});
+    // The rows are read on the main thread, a page at a time: while page 4's are read, the
+    // three pages before have been drawn (on the worker) and said, and the user cancels.
+    const std::thread::id mainThread = std::this_thread::get_id();
+    TBackgroundJob* job = nullptr;
+    std::vector<std::pair<bool, qint64>> reads;  // on the main thread, pages done then
+    db->tblCalls.OnCalcFields = [&, calc = db->tblCalls.OnCalcFields](TVolgaDataset& ds) {
+        calc(ds);
+        if (!job) return;
+        reads.push_back({std::this_thread::get_id() == mainThread, job->Done()});
+        if (job->Done() == 3 && !job->Cancelled()) job->Cancel();
+    };
+    QSignalSpy printed(&printing, &TCallListPrinting::printFinished);
+    ASSERT_TRUE(printing.StartPrint(list, {1, 12, 12}, 1, pdf));
+    job = printing.Job();
+    ASSERT_TRUE(job && job->Running());
+    QSignalSpy progress(job, &TBackgroundJob::progress);
+    ASSERT_TRUE(printed.wait(30000));
+    EXPECT_FALSE(printed[0][0].toBool());
+    ASSERT_FALSE(reads.empty());
+    EXPECT_TRUE(std::all_of(reads.begin(), reads.end(), [](auto r) { return r.first; }));
+    EXPECT_EQ(reads.back().second, 3);
+    EXPECT_EQ(progress.last(), (QVariantList{qint64(3), qint64(12)}));
+    // The older file as it was, and nothing beside it; nothing said.
+    EXPECT_EQ(Read(pdf), "an older file of the name");
+    EXPECT_EQ(QDir(dir.path()).entryList({"*list.pdf*"}, QDir::Files | QDir::Hidden),
+              QStringList{"list.pdf"});
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    // Not cancelled: the whole list replaces it.
+    job = nullptr;
+    ASSERT_TRUE(printing.StartPrint(list, {1, 12, 12}, 1, pdf));
+    ASSERT_TRUE(printed.wait(30000));
+    EXPECT_TRUE(printed[1][0].toBool());
+    EXPECT_EQ(PdfPages(pdf).size(), 12);
+    EXPECT_EQ(QDir(dir.path()).entryList({"*list.pdf*"}, QDir::Files | QDir::Hidden),
+              QStringList{"list.pdf"});
 }
 
 TEST(CallListPages, ShorteningAndPageArithmetic) {

@@ -1,21 +1,27 @@
 // The file actions without a window: the enabled states for no records, an "SMDR" row and an
 // ordinary row; the memo rules; deleting with the recordings; the search view's rows standing
-// for Calls records by callID; copying out, replacing a file only when the user says so and
-// keeping it when the volume is full or read-only.
+// for Calls records by callID; copying out on a worker, replacing a file only when the user says
+// so, keeping it when the volume is full or read-only, and a Cancel that leaves no partial file;
+// the mail hand-off, which does not wait for the mail program.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "BrowsingTexts.h"
 #include "DatabaseFixture.h"
 #include "ICallRows.h"
+#include "TBackgroundJob.h"
 #include "TFakeXdgEmail.h"
 #include "TFileActions.h"
 #include "TFullDisk.h"
+#include "TMailHandOff.h"
 #include "TReadOnlyFolder.h"
 #include "Tchannel.h"
 #include "TfmMoveTo.h"
@@ -78,6 +84,12 @@ protected:
     static QStringList Entries(const QString& folder) {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
+    // "Copy to folder..." to its end.
+    void Copy(const QString& folder, const QString& confirmedName = QString()) {
+        QSignalSpy finished(actions.get(), &TFileActions::copyFinished);
+        actions->CopyToFolder(folder, confirmedName);
+        ASSERT_TRUE(finished.wait(30000));
+    }
     // The first call's recording copied into `folder`, which holds an older file of its name
     // and which `refuse` then makes refuse the copy, returning the reason the system gives. The
     // old file stays byte for byte, nothing is left beside it, and the failure is shown once and
@@ -92,7 +104,7 @@ protected:
         messages.shown.clear();
         log.Clear();
         logger.Rows = {0};
-        actions->CopyToFolder(folder, name);  // agreed to in the save dialog
+        Copy(folder, name);  // agreed to in the save dialog
         EXPECT_EQ(Contents(folder + "/" + name), old);
         EXPECT_EQ(Entries(folder), entries);
         EXPECT_EQ(messages.shown, QStringList{QString(BrowsingTexts::kCopyFailed).arg(folder) +
@@ -253,7 +265,7 @@ TEST_F(FileActionsTest, CopyingRecordingsOutAndOntoThemselves) {
     EXPECT_EQ(actions->CopySuggestion(), "0_20261209_090000.wav");
     logger.Rows = {0, 1, 2, 3};
     EXPECT_EQ(actions->CopySuggestion(), "Selected Files");
-    actions->CopyToFolder(out.path());
+    Copy(out.path());
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
               (QStringList{"0_20261209_090000.wav", "1_20261209_090003.wav"}));
     EXPECT_EQ(QFileInfo(out.path() + "/0_20261209_090000.wav").size(), 4 * 1024);
@@ -266,7 +278,7 @@ TEST_F(FileActionsTest, CopyingRecordingsOutAndOntoThemselves) {
 
     // Into the recordings folder itself: every recording stays whole, and nothing is asked.
     logger.Rows = {0, 3};
-    actions->CopyToFolder(settings.edtFolder);
+    Copy(settings.edtFolder);
     EXPECT_EQ(QFileInfo(settings.edtFolder + "0_20261209_090000.wav").size(), 4 * 1024);
     EXPECT_EQ(QFileInfo(settings.edtFolder + "1_20261209_090003.wav").size(), 2 * 1024);
     EXPECT_TRUE(messages.choices.isEmpty());
@@ -297,7 +309,7 @@ TEST_F(FileActionsTest, AFileOfTheSameNameIsReplacedOnlyAfterAYes) {
         messages.choices.clear();
         messages.chooseAnswers = c.answers;
         logger.Rows = {0, 1, 2};
-        actions->CopyToFolder(out.path(), c.confirmed);
+        Copy(out.path(), c.confirmed);
         QString replaced;
         for (const QString& name : names)
             replaced += QFileInfo(out.filePath(name)).size() == 4 * 1024 ? 'Y' : 'N';
@@ -328,6 +340,53 @@ TEST_F(FileActionsTest, ACopyOntoAFullOrReadOnlyVolumeKeepsTheOldFile) {
     });
 }
 
+TEST_F(FileActionsTest, TheCopyRunsOnAWorkerAndACancelLeavesNoPartialFile) {
+    File(0, "a");
+    File(1, "b");  // a pipe: the worker waits in it for its data, as on a slow medium
+    File(0, "c");
+    const QString slow = settings.edtFolder + "1_20261209_090001.wav";
+    ASSERT_TRUE(QFile::remove(slow));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(slow).constData(), 0600), 0);
+    QTemporaryDir out;
+    logger.Rows = {0, 1, 2};
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(10);
+    QSignalSpy finished(actions.get(), &TFileActions::copyFinished);
+    actions->CopyToFolder(out.path());
+    TBackgroundJob* job = actions->CopyJob();
+    ASSERT_TRUE(job);
+    QSignalSpy progress(job, &TBackgroundJob::progress);
+    // The first file copied and said while the main thread goes on.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !progress.isEmpty() && progress.last() == QVariantList{qint64(1), qint64(3)};
+        },
+        10000));
+    const int ticked = ticks;
+    // Part of the second file, then a Cancel.
+    QFile pipe(slow);
+    ASSERT_TRUE(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    ASSERT_EQ(pipe.write(QByteArray(1000, 'p')), 1000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QFileInfoList entries =
+                QDir(out.path()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+            return entries.size() == 2 && entries[0].fileName().startsWith(".copying-") &&
+                   entries[0].size() == 1000;
+        },
+        10000));
+    job->Cancel();
+    ASSERT_EQ(pipe.write(QByteArray(1000, 'q')), 1000);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_GT(ticked, 1);  // the main thread ran on while the worker copied
+    // The first file stays, the one in progress left nothing, the third was not begun.
+    EXPECT_EQ(Entries(out.path()), QStringList{"0_20261209_090000.wav"});
+    EXPECT_TRUE(messages.shown.isEmpty());
+    EXPECT_EQ(logger.Cleared, 1);
+}
+
 TEST_F(FileActionsTest, EmailAttachesTheRecordingsThatExistThroughXdgEmail) {
     File(0, "a");
     settings.cbxRecordCalls = 3;
@@ -340,7 +399,9 @@ TEST_F(FileActionsTest, EmailAttachesTheRecordingsThatExistThroughXdgEmail) {
     actions->UpdateFileActions();
     TFakeXdgEmail mail;
     logger.Rows = {3, 1, 2, 0};
+    QSignalSpy ended(&actions->MailHandOff(), &TMailHandOff::ended);
     EXPECT_TRUE(actions->EmailFiles());
+    ASSERT_TRUE(ended.wait(10000));
     EXPECT_EQ(mail.Arguments(),
               (QStringList{"--body", TFileActions::MailBody(), "--attach",
                            settings.edtFolder + "1_20261209_090003.wav", "--attach",
@@ -355,15 +416,42 @@ TEST_F(FileActionsTest, EmailAttachesTheRecordingsThatExistThroughXdgEmail) {
 TEST_F(FileActionsTest, AMailProgramThatCannotTakeTheMessageIsSaid) {
     File(0, "a");
     actions->UpdateFileActions();
-    {
-        TFakeXdgEmail failing(4);
+    const QString failed = BrowsingTexts::kMailFailed;
+    struct Case {
+        const char* what;
+        int exitCode;
+        bool staysOpen;  // until the test ends it
+        QByteArray said;
+        QString shown;  // at xdg-email's end
+    };
+    const Case cases[] = {
+        {"a mail program that stays open, then ends", 0, true, "", ""},
+        {"failed", 4, false, "", failed.arg(BrowsingTexts::kMailGeneralFailure)},
+        {"failed while a mail program was open", 4, true, "",
+         failed.arg(BrowsingTexts::kMailGeneralFailure)},
+        {"no tool, with its reason", 3, false, "no method available",
+         failed.arg(QString(BrowsingTexts::kMailNotSupported) + " (no method available)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.shown.clear();
+        TFakeXdgEmail mail(c.exitCode, c.staysOpen, c.said);
+        QSignalSpy ended(&actions->MailHandOff(), &TMailHandOff::ended);
         logger.Rows = {0};
-        EXPECT_FALSE(actions->EmailFiles());
-        ASSERT_EQ(messages.shown.size(), 1);
-        EXPECT_EQ(messages.shown.first(),
-                  QString(BrowsingTexts::kMailFailed).arg(BrowsingTexts::kMailGeneralFailure));
+        EXPECT_TRUE(actions->EmailFiles());
+        if (c.staysOpen) {
+            // Handed over, nothing said, and the window goes on while the mail program is open.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !mail.Arguments().isEmpty(); }, 10000));
+            QTest::qWait(100);
+            EXPECT_EQ(actions->MailHandOff().Running(), 1);
+            EXPECT_TRUE(messages.shown.isEmpty());
+            mail.Release();
+        }
+        ASSERT_TRUE(ended.wait(10000));
+        EXPECT_EQ(actions->MailHandOff().Running(), 0);
+        EXPECT_EQ(messages.shown, c.shown.isEmpty() ? QStringList() : QStringList{c.shown});
     }
-    // No xdg-email at all.
+    // No xdg-email at all: said at once.
     messages.shown.clear();
     const QByteArray path = qgetenv("PATH");
     QTemporaryDir empty;

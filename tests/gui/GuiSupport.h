@@ -18,6 +18,7 @@
 
 #include "ProgramStarter.h"
 #include "SystemFormat.h"
+#include "TBackgroundJob.h"
 #include "TChannelTable.h"
 #include "TClock.h"
 #include "TEventLog.h"
@@ -123,6 +124,11 @@ void WhenModal(const std::type_identity_t<std::function<void(T*)>>& answer) {
         answer(modal);
     });
     timer->start();
+}
+
+// Waits until the long jobs (printing, copying, exporting) have finished and their windows gone.
+inline bool JobsFinished(int ms = 60000) {
+    return QTest::qWaitFor([] { return TBackgroundJob::RunningJobs() == 0; }, ms);
 }
 
 // An item of the main window's menus by its text.

@@ -3,9 +3,14 @@
 // the "Move" dialog; a copy through the save dialog, which asks before it replaces a file; a
 // mail through xdg-email (a stand-in on PATH); a delete with its question, the recordings and
 // the used space going with the rows. Actions in a row act on the row the user sees as current.
+// A copy that takes long shows its window, whose Cancel stops it and leaves no partial file.
+#include <sys/stat.h>
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -19,6 +24,7 @@
 #include "TFakeXdgEmail.h"
 #include "TFileActions.h"
 #include "TFolderTree.h"
+#include "TfmJobProgress.h"
 #include "TfmMoveTo.h"
 
 class TestFileActions : public QObject {
@@ -108,6 +114,7 @@ private slots:
             static_cast<QDialog*>(dialog)->accept();  // the file dialog checks the path
         });
         MenuItem(w, "Copy to folder...")->trigger();
+        QVERIFY(JobsFinished());
         QStringList copied{files[ordinary[0]], files[ordinary[1]]};
         copied.sort();
         QCOMPARE(QDir(out.path()).entryList(QDir::Files, QDir::Name), copied);
@@ -131,6 +138,7 @@ private slots:
             static_cast<QDialog*>(dialog)->accept();
         });
         MenuItem(w, "Copy to folder...")->trigger();
+        QVERIFY(JobsFinished());
         QVERIFY(dialogAsked);
         QCOMPARE(QFileInfo(again).size(),
                  QFileInfo(settings.edtFolder + files[ordinary[0]]).size());
@@ -144,6 +152,7 @@ private slots:
             TFakeXdgEmail mail;
             messages_->Shown.clear();
             MenuItem(w, "Email wav file to...")->trigger();
+            QTRY_VERIFY(!mail.Arguments().isEmpty());  // xdg-email is not waited for
             QCOMPARE(mail.Arguments().mid(0, 1), QStringList{"--body"});
             QCOMPARE(mail.Arguments().mid(mail.Arguments().size() - 4),
                      (QStringList{"--attach", settings.edtFolder + files[ordinary[0]], "--attach",
@@ -253,6 +262,46 @@ private slots:
         MenuItem(w, "Delete File(s)...")->trigger();
         QCOMPARE(ids(), expected);
         QCOMPARE(where(), onRow5);
+    }
+
+    void aLongCopyShowsItsWindowAndItsCancelLeavesNoPartialFile() {
+        auto p = StartProgram({"--audio-input=tone"});
+        QVERIFY(p);
+        TfmPelmUsb* w = p->MainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        RecordCall(*p, 400);
+        // The recording is a pipe: the copy waits in it for its data, as on a slow medium.
+        const QString recording = FiledCalls(*p).at(0).Path;
+        QVERIFY(QFile::remove(recording));
+        QCOMPARE(::mkfifo(QFile::encodeName(recording).constData(), 0600), 0);
+        QTemporaryDir out;
+        TCallsGrid* grid = w->gdLogger();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        messages_->Shown.clear();
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->selectFile(out.filePath(QFileInfo(recording).fileName()));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        MenuItem(w, "Copy to folder...")->trigger();
+        QFile pipe(recording);
+        QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QCOMPARE(pipe.write(QByteArray(1000, 'p')), 1000);
+        // The window: what it does, its progress and Cancel, over the main window.
+        TfmJobProgress* window = nullptr;
+        QTRY_VERIFY((window = w->findChild<TfmJobProgress*>()) && window->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), window);
+        QCOMPARE(window->lblJob->text(),
+                 QString(BrowsingTexts::kCopyingJob).arg(QFileInfo(out.path()).absoluteFilePath()));
+        QCOMPARE(window->pbJob->accessibleName(), QString("Progress"));
+        QCOMPARE(window->btnCancel->text(), QString("Cancel"));
+        QTest::mouseClick(window->btnCancel, Qt::LeftButton);
+        QCOMPARE(pipe.write(QByteArray(1000, 'q')), 1000);
+        QVERIFY(JobsFinished());
+        QTRY_VERIFY(!w->findChild<TfmJobProgress*>());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(messages_->Shown, QStringList());
     }
 };
 

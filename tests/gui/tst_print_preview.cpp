@@ -1,8 +1,8 @@
 // The print preview in the running program, over the logger grid's calls: it takes the main
 // window's place while the main window is hidden; "Next page" and "Previous page" move through
 // the pages and stop at either end; "Close" brings the main window back with the grid on the
-// row it was on; "Print" goes on to the print dialog and prints the list to a PDF file. "Print
-// Setup..." shows the page setup dialog and counts the rows a page takes again.
+// row it was on; "Print" goes on to the print dialog and prints the list to a PDF file (on a
+// worker). "Print Setup..." shows the page setup dialog and counts the rows a page takes again.
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPageSize>
@@ -172,6 +172,7 @@ private slots:
         });
         QVERIFY(printing_->PrintPreview());
         QVERIFY(program_->MainWindow()->isVisible());
+        QVERIFY(JobsFinished());
         QCOMPARE(PdfPageCount(pdf), 3);
         QCOMPARE(home_->Messages.Shown, QStringList());
     }

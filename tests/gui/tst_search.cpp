@@ -245,6 +245,7 @@ private slots:
         p->Printing()->ChoosePdfFile = [&pdf] { return pdf; };
         WhenModal<TfmPrintDlg>([](TfmPrintDlg* dialog) { dialog->btnOk->click(); });
         MenuItem(w, "Print...")->trigger();
+        QVERIFY(JobsFinished());
         QVERIFY2(QFileInfo::exists(pdf), qPrintable(home_->Messages.Shown.join('\n')));
         QProcess text;
         text.start("pdftotext", {"-layout", pdf, "-"});

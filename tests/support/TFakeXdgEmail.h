@@ -1,5 +1,6 @@
-// A stand-in for xdg-email on PATH (the mail hand-off's tests): it keeps its command line and
-// exits as told. PATH is restored when it goes.
+// A stand-in for xdg-email on PATH (the mail hand-off's tests): it keeps its command line, says
+// `said` on its standard error and exits as told; one made to stay open runs (as xdg-email does
+// with a mail program it started) until Release. PATH is restored when it goes.
 #pragma once
 
 #include <QByteArray>
@@ -9,19 +10,29 @@
 
 class TFakeXdgEmail {
 public:
-    explicit TFakeXdgEmail(int exitCode = 0) {
+    explicit TFakeXdgEmail(int exitCode = 0, bool stayOpen = false,
+                           const QByteArray& said = QByteArray()) {
         const QString script = bin.path() + "/xdg-email";
         QFile f(script);
         f.open(QIODevice::WriteOnly);
-        f.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + QFile::encodeName(Log()) + "\"\nexit " +
-                QByteArray::number(exitCode) + "\n");
+        f.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > \"" + QFile::encodeName(Log()) + "\"\n");
+        if (stayOpen)
+            f.write("while [ ! -e \"" + QFile::encodeName(ReleaseFile()) +
+                    "\" ]; do sleep 0.02; done\n");
+        if (!said.isEmpty()) f.write("echo '" + said + "' >&2\n");
+        f.write("exit " + QByteArray::number(exitCode) + "\n");
         f.close();
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         oldPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
     }
-    ~TFakeXdgEmail() { qputenv("PATH", oldPath); }
+    ~TFakeXdgEmail() {
+        Release();
+        qputenv("PATH", oldPath);
+    }
     QString Log() const { return bin.path() + "/args"; }
+    // Ends one made to stay open.
+    void Release() const { QFile(ReleaseFile()).open(QIODevice::WriteOnly); }
     // The command line it was given; empty when it was not run.
     QStringList Arguments() const {
         QFile f(Log());
@@ -33,6 +44,7 @@ public:
     }
 
 private:
+    QString ReleaseFile() const { return bin.path() + "/release"; }
     QTemporaryDir bin;
     QByteArray oldPath;
 };

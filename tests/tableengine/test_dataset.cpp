@@ -435,6 +435,16 @@ TEST_F(DatasetTest, ExportToTextQuotingAndPlainFloats) {
               "\"callID\",\"Channel\",\"FolderId\",\"Memo\",\"real1\"\r\n"
               "\"ID100\",\"0\",\"X\",\"say \"\"hi\"\"\",\"1.5\"\r\n"
               "\"ID101\",\"1\",\"y\",\"memo 1\",\"0\"\r\n");
+    // Progress in percent of the records; what the callback throws ends it with nothing written.
+    std::vector<int> progress;
+    t->OnCallback = [&](TVolgaDataset&, int percent) {
+        progress.push_back(percent);
+        if (percent == 100) throw EVolgaError("cancelled");
+    };
+    EXPECT_EQ(ErrorOf([&] { t->ExportToText((dir / "out.csv").string(), ';'); }), "cancelled");
+    EXPECT_EQ(progress, (std::vector<int>{50, 100}));
+    EXPECT_EQ(ReadAll(dir / "out.csv"), csv);
+    t->OnCallback = nullptr;
     t->ExportToText((dir / "out.txt").string(), '\t');
     EXPECT_EQ(ReadAll(dir / "out.txt").substr(0, 36), "callID\tChannel\tFolderId\tMemo\treal1\r\n");
     EXPECT_EQ(t->RecNo(), 1);
