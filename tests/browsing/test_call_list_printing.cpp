@@ -227,6 +227,7 @@ TEST_F(CallListPrintingTest, PagesTwoToThreeOfFiveShowTheToNumberAsTheirTotal) {
         dialog->btnOk->click();
     });
     printing.Print();
+    ASSERT_TRUE(printed.wait(30000));
     EXPECT_EQ(PdfPages(pdf), pages);
 
     // "All" prints every page with the "To:" number as the total.
