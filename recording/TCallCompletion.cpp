@@ -79,6 +79,9 @@ void TCallCompletion::CompleteCall(int n) {
         } else {
             FileCall(n);
         }
+        // SMDR keeps no audio: the temporary file goes once the call is done with, or the next
+        // start would take it for a call cut off by an interruption and file it again.
+        if (mode == 3) QFile::remove(TemporaryPath(n));
     } catch (const std::exception& e) {
         // The call could not be filed (the calls table cannot be written, say): the user is
         // told, the temporary file stays, and the channel is still made ready for the next

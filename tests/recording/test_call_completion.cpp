@@ -175,13 +175,14 @@ TEST_F(CompletionTest, SmdrFilesWithoutARecording) {
     ASSERT_EQ(Filed(), 1);
     db->tblCalls.First();
     EXPECT_EQ(db->tblCalls.FieldByName("fileName").AsString(), "SMDR");
-    EXPECT_TRUE(QFileInfo::exists(completion->TemporaryPath(0)));  // no rename
+    EXPECT_FALSE(QFileInfo::exists(completion->TemporaryPath(0)));  // no audio is kept
     settings.cbxInboundFilter = true;
     int lines = static_cast<int>(log.Lines().size());
     FinishedCall(0, 0, 3);  // dropped: nothing done with the file, no line of its own
     completion->CompleteCall(0);
     EXPECT_EQ(Filed(), 1);
     EXPECT_EQ(static_cast<int>(log.Lines().size()), lines + 2);  // the reset lines only
+    EXPECT_FALSE(QFileInfo::exists(completion->TemporaryPath(0)));
 }
 
 TEST_F(CompletionTest, StorageCheckAtNinetyEightPercent) {
