@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cmath>
 #include <mutex>
 
@@ -105,8 +106,7 @@ void TCallCompletion::FileCall(int n) {
     Tchannel copy = channels_[n];
     const QString ext = Extension();
     const QString temporary = TemporaryPath(n);
-    const QString base = BaseName(n, copy.StartTime);
-    const QString final = settings_.edtFolder + base + ext;
+    QString base = BaseName(n, copy.StartTime);
     if (settings_.cbxRecordCalls != 3 && QFileInfo(temporary).size() == 0 &&
         QFileInfo(temporary).isFile()) {
         // Nothing was recorded (the capture could not write a byte: a full disk, say). The
@@ -116,7 +116,14 @@ void TCallCompletion::FileCall(int n) {
         std::lock_guard<std::recursive_mutex> lock(*copy.Lock);
         LogChannel(n, RecordingTexts::kNoAudio);
     } else if (settings_.cbxRecordCalls != 3) {
-        if (!TFileOps::RenameNoReplace(temporary, final)) {
+        // A call of this channel that started in the same second has the name already: this
+        // one takes the next free second, as a recovered call does.
+        bool renamed = TFileOps::RenameNoReplace(temporary, settings_.edtFolder + base + ext);
+        for (int later = 1; !renamed && errno == EEXIST && later < 3600; ++later) {
+            base = BaseName(n, copy.StartTime + later / 86400.0);
+            renamed = TFileOps::RenameNoReplace(temporary, settings_.edtFolder + base + ext);
+        }
+        if (!renamed) {
             globals_.SetSoftErrorText(RecordingTexts::kRenameFailed);
             {
                 std::lock_guard<std::recursive_mutex> lock(*copy.Lock);

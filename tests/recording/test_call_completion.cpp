@@ -141,6 +141,8 @@ TEST_F(CompletionTest, FilteredNumbersDropByPrefix) {
     EXPECT_EQ(db->tblCalls.FieldByName("dtmf").AsString(), "5559");
 }
 
+// A second call of the channel in the same second takes the next free second's name and never
+// overwrites the first; a rename that fails otherwise (the recording gone) is a software error.
 TEST_F(CompletionTest, SecondCallInTheSameSecondNeverOverwritesTheFirst) {
     alarms.calls.clear();
     FinishedCall(0, 0, 30);
@@ -148,24 +150,32 @@ TEST_F(CompletionTest, SecondCallInTheSameSecondNeverOverwritesTheFirst) {
     QFile first(settings.edtFolder + "0_20261209_090407.wav");
     ASSERT_TRUE(first.exists());
     FinishedCall(0, 0, 30);
-    mic.content = QByteArray(10, 'b');
     {
         QFile second(completion->TemporaryPath(0));
         second.open(QIODevice::WriteOnly);
         second.write("second call");
     }
     completion->CompleteCall(0);
-    EXPECT_EQ(Filed(), 1);
+    EXPECT_EQ(Filed(), 2);
     first.open(QIODevice::ReadOnly);
-    EXPECT_EQ(first.readAll(), QByteArray(3000, 'x'));             // untouched
-    EXPECT_TRUE(QFileInfo::exists(completion->TemporaryPath(0)));  // stays where it is
+    EXPECT_EQ(first.readAll(), QByteArray(3000, 'x'));  // untouched
+    QFile second(settings.edtFolder + "0_20261209_090408.wav");
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), QByteArray("second call"));
+    EXPECT_TRUE(channels[0].Operation);
+    EXPECT_TRUE(alarms.calls.isEmpty());
+
+    FinishedCall(0, 0, 30);
+    ASSERT_TRUE(QFile::remove(completion->TemporaryPath(0)));
+    completion->CompleteCall(0);
+    EXPECT_EQ(Filed(), 2);
     EXPECT_FALSE(channels[0].Operation);
     EXPECT_EQ(globals.SoftErrorText(), "\"RenameFile(OldName, NewName)\" failed");
     EXPECT_TRUE(LogHas("\"RenameFile(OldName, NewName)\" failed"));
     EXPECT_EQ(alarms.calls, QStringList({"software 0", "software mail"}));
     int resets = 0;
     for (const QString& l : log.Lines()) resets += l.endsWith("(Channel Reset)");
-    EXPECT_EQ(resets, 3);  // one for the first call, two for the failed one
+    EXPECT_EQ(resets, 4);  // one for each filed call, two for the failed one
 }
 
 TEST_F(CompletionTest, SmdrFilesWithoutARecording) {
