@@ -212,15 +212,11 @@ TEST_F(CallListPrintingTest, PagesTwoToThreeOfFiveShowTheToNumberAsTheirTotal) {
     ASSERT_TRUE(printed.wait(30000));
     EXPECT_TRUE(printed[0][0].toBool());
     EXPECT_EQ(TCallListPrinter::LinesPerPage, lines);  // the same printer, the same count
-    const QStringList pages = PdfPages(pdf);
-    ASSERT_EQ(pages.size(), 2);
-    EXPECT_TRUE(pages[0].contains("Page 2 from 3"));
-    EXPECT_TRUE(pages[1].contains("Page 3 from 3"));
-    EXPECT_EQ(RowNumbers(pages[0]).value(0), lines + 1) << pages[0].toStdString();
-    EXPECT_EQ(RowNumbers(pages[1]).value(0), 2 * lines + 1) << pages[1].toStdString();
 
-    // "From:" above "To:" prints the same pages.
-    QFile::remove(pdf);
+    // "From:" above "To:" prints the same pages. (Both are printed before any PDF is read: the
+    // ThreadSanitizer build cannot start a worker after the reader's process was started.)
+    const QString swapped = pdf + ".swapped.pdf";
+    printing.ChoosePdfFile = [&swapped] { return swapped; };
     AnswerPrintDialog([](TfmPrintDlg* dialog) {
         dialog->speFrom->setValue(3);
         dialog->speTo->setValue(2);
@@ -228,7 +224,14 @@ TEST_F(CallListPrintingTest, PagesTwoToThreeOfFiveShowTheToNumberAsTheirTotal) {
     });
     printing.Print();
     ASSERT_TRUE(printed.wait(30000));
-    EXPECT_EQ(PdfPages(pdf), pages);
+
+    const QStringList pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains("Page 2 from 3"));
+    EXPECT_TRUE(pages[1].contains("Page 3 from 3"));
+    EXPECT_EQ(RowNumbers(pages[0]).value(0), lines + 1) << pages[0].toStdString();
+    EXPECT_EQ(RowNumbers(pages[1]).value(0), 2 * lines + 1) << pages[1].toStdString();
+    EXPECT_EQ(PdfPages(swapped), pages);
 
     // "All" prints every page with the "To:" number as the total.
     const auto all = TCallListPrinting::PagesOf({true, 2, 5, 1}, 5);
