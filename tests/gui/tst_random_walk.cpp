@@ -151,6 +151,8 @@ private:
         for (auto* w : Usable<QAbstractSpinBox>(dialog)) controls << w;
         if (controls.isEmpty()) return false;
         QWidget* c = controls[static_cast<int>(rng_.bounded(controls.size()))];
+        // A user clicks into the dialog first; a screen reader acts on the main window as it is.
+        QApplication::setActiveWindow(dialog);
         if (auto* b = qobject_cast<QAbstractButton*>(c)) {
             b->click();
         } else if (auto* e = qobject_cast<QLineEdit*>(c)) {
