@@ -102,11 +102,20 @@ void TCallCompletion::RejectCall(int n) {
         LogChannel(n, RecordingTexts::kCanNotDelete + path);
 }
 
+QString TCallCompletion::RenameToOwnName(const QString& from, const QString& folder, int n,
+                                         TDateTime start, const QString& ext) {
+    for (int later = 0; later < 3600; ++later) {
+        const QString name = BaseName(n, start + later / 86400.0) + ext;
+        if (TFileOps::RenameNoReplace(from, folder + name)) return name;
+        if (errno != EEXIST) break;
+    }
+    return QString();
+}
+
 void TCallCompletion::FileCall(int n) {
     Tchannel copy = channels_[n];
     const QString ext = Extension();
     const QString temporary = TemporaryPath(n);
-    QString base = BaseName(n, copy.StartTime);
     if (settings_.cbxRecordCalls != 3 && QFileInfo(temporary).size() == 0 &&
         QFileInfo(temporary).isFile()) {
         // Nothing was recorded (the capture could not write a byte: a full disk, say). The
@@ -117,13 +126,10 @@ void TCallCompletion::FileCall(int n) {
         LogChannel(n, RecordingTexts::kNoAudio);
     } else if (settings_.cbxRecordCalls != 3) {
         // A call of this channel that started in the same second has the name already: this
-        // one takes the next free second, as a recovered call does.
-        bool renamed = TFileOps::RenameNoReplace(temporary, settings_.edtFolder + base + ext);
-        for (int later = 1; !renamed && errno == EEXIST && later < 3600; ++later) {
-            base = BaseName(n, copy.StartTime + later / 86400.0);
-            renamed = TFileOps::RenameNoReplace(temporary, settings_.edtFolder + base + ext);
-        }
-        if (!renamed) {
+        // one takes the next free second.
+        const QString name =
+            RenameToOwnName(temporary, settings_.edtFolder, n, copy.StartTime, ext);
+        if (name.isEmpty()) {
             globals_.SetSoftErrorText(RecordingTexts::kRenameFailed);
             {
                 std::lock_guard<std::recursive_mutex> lock(*copy.Lock);
@@ -137,7 +143,7 @@ void TCallCompletion::FileCall(int n) {
             channels_[n].Operation = false;
             return;
         }
-        copy.FileName = base + ext;
+        copy.FileName = name;
     } else {
         copy.FileName.clear();
     }

@@ -33,6 +33,11 @@ public:
     QString TemporaryPath(int n) const;
     static QString BaseName(int n, TDateTime start);
     QString Extension() const;  // ".mp3" for the MP3 codec, else ".wav"
+    // Renames `from` into `folder` under the channel's name for `start` + `ext`, a second later
+    // for each name already taken (never over another file). The name it took, or an empty
+    // string when the rename failed.
+    static QString RenameToOwnName(const QString& from, const QString& folder, int n,
+                                   TDateTime start, const QString& ext);
     // Length in whole seconds of the time-of-day part of stop − start; -1 when unknown.
     static int CallLength(TDateTime start, TDateTime stop);
 

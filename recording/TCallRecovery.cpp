@@ -15,7 +15,6 @@
 #include "TChannelTable.h"
 #include "TClock.h"
 #include "TEventLog.h"
-#include "TFileOps.h"
 #include "TLiveSettings.h"
 #include "TdeRIFFAudioReader.h"
 
@@ -152,15 +151,9 @@ void TCallRecovery::RecoverInterruptedCalls(const QStringList& temporaries, Summ
             continue;
         }
         // Its own name, a second later for each name already taken.
-        const QString ext = mp3 ? ".mp3" : ".wav";
-        QString final;
-        TDateTime named = start;
-        bool renamed = false;
-        for (int tries = 0; tries < 3600 && !renamed; ++tries, named += 1.0 / 86400.0) {
-            final = TCallCompletion::BaseName(n, named) + ext;
-            renamed = TFileOps::RenameNoReplace(path, folder + final);
-        }
-        if (!renamed) {
+        const QString final =
+            TCallCompletion::RenameToOwnName(path, folder, n, start, mp3 ? ".mp3" : ".wav");
+        if (final.isEmpty()) {
             summary.Problems << RecordingTexts::kNotRecoverable + path;
             LogGeneral(summary.Problems.back());
             continue;
