@@ -19,22 +19,25 @@ import sys
 
 # The program's layers, top to bottom, with the layers each may include. A folder may always
 # include its own headers.
-LAYERS = ["app", "browsing", "supervision", "recording", "database", "core", "ui", "tableengine"]
+LAYERS = ["app", "browsing", "supervision", "recording", "linesource", "database", "core", "ui",
+          "tableengine"]
 ALLOWED = {
     "tableengine": set(),
+    "linesource": set(),
     "ui": set(),
     "core": {"tableengine"},
     "database": {"core", "tableengine", "ui"},
-    "recording": {"database", "core", "tableengine"},
-    "supervision": {"recording", "database", "core", "ui", "tableengine"},
-    "browsing": {"supervision", "recording", "database", "core", "ui", "tableengine"},
-    "app": {"browsing", "supervision", "recording", "database", "core", "ui", "tableengine"},
+    "recording": {"linesource", "database", "core", "tableengine"},
+    "supervision": {"recording", "linesource", "database", "core", "ui", "tableengine"},
+    "browsing": {"supervision", "recording", "linesource", "database", "core", "ui", "tableengine"},
+    "app": {"browsing", "supervision", "recording", "linesource", "database", "core", "ui", "tableengine"},
 }
 FOLDERS = {
     "app": "core/app",
     "browsing": "browsing",
     "supervision": "supervision",
     "recording": "recording",
+    "linesource": "linesource",
     "database": "database",
     "core": "core",
     "ui": "ui",
@@ -48,6 +51,7 @@ TEST_LAYER = {
     "tests/core": "core",
     "tests/database": "database",
     "tests/recording": "recording",
+    "tests/linesource": "linesource",
     "tests/supervision": "supervision",
     "tests/browsing": "browsing",
     "tests/app": "app",

@@ -7,7 +7,7 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev xdg-utils
     sqlite3 libsqlite3-dev libxml2-utils python3 hyperfine
     qt6-base-dev qt6-multimedia-dev libgl-dev
-    libgsm1-dev libmp3lame-dev libmpg123-dev nettle-dev libcurl4-openssl-dev
+    libgsm1-dev libspandsp-dev libpulse-dev libmp3lame-dev libmpg123-dev nettle-dev libcurl4-openssl-dev
     xvfb xauth pulseaudio pulseaudio-utils ffmpeg sox python3-aiosmtpd poppler-utils imagemagick
     librsvg2-bin desktop-file-utils appstream man-db dpkg-dev
 )
