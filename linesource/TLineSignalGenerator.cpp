@@ -5,12 +5,13 @@
 #include <numbers>
 #include <stdexcept>
 
-extern "C" {
+// spandsp's headers need each other in this order.
+// clang-format off
 #include <inttypes.h>
+#include <spandsp/telephony.h>
 #include <spandsp/bit_operations.h>
 #include <spandsp/g711.h>
-#include <spandsp/telephony.h>
-}
+// clang-format on
 
 namespace {
 
