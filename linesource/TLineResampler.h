@@ -17,6 +17,11 @@ public:
 
 private:
     int inRate_, outRate_;
+    int step_ = 1;    // input samples per output sample, in units of 1 / phases_
+    int phases_ = 1;  // fractional positions an output sample can fall on between two inputs
+    int taps_ = 0;    // input samples each output sample is made of
+    std::vector<float> filter_;   // taps_ coefficients per phase
     std::vector<float> history_;  // the last input samples the filter still needs
-    double position_ = 0;         // of the next output sample, in input samples from history_[0]
+    int64_t position_ = 0;        // of the next output sample, in 1 / phases_ input samples
+                                  // from history_[0]
 };
