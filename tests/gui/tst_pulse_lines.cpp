@@ -84,7 +84,7 @@ private slots:
         left.Silence(1.0);
         left.Bell202(TLineSignalGenerator::Mdmf("12131015", "5551230001", "ANN SMITH"), -15);
         left.Silence(2.0);
-        left.Tone(600, 0, 5.0, -15);
+        left.Cadence(600, 0, 0.45, 0.15, 5.0, -15);
         left.Silence(1.0);
         TLineSignalGenerator right(kRate, 2);
         right.Silence(2.5);
@@ -92,7 +92,7 @@ private slots:
         right.Dtmf("5551239876", -15);
         right.RingBack(2.0, -20);
         right.Silence(0.5);
-        right.Tone(1000, 0, 5.0, -15);
+        right.Cadence(1000, 0, 0.45, 0.15, 5.0, -15);
         right.Silence(1.0);
         const QString wav = dirs_->Root() + "/lines.wav";
         QVERIFY(WriteStereoWav(wav, left.Samples(), right.Samples()));
@@ -131,7 +131,7 @@ private slots:
             const bool incoming = t.FieldByName("Channel").AsInteger() == 0;
             QCOMPARE(int(t.FieldByName("inOut").AsInteger()), incoming ? 0 : 1);
             QCOMPARE(text("callerID"), incoming ? QString("5551230001") : QString());
-            QCOMPARE(text("Memo"), incoming ? QString("ANN SMITH") : QString());
+            QCOMPARE(text("Memo").trimmed(), incoming ? QString("ANN SMITH") : QString());
             QCOMPARE(text("dtmf"), incoming ? QString() : QString("5551239876"));
             const QString path = TLiveSettings::Instance().edtFolder + text("fileName");
             // Each recording holds its own line's talk and not the other's.

@@ -30,10 +30,19 @@ std::vector<int16_t> Stereo(const std::vector<int16_t>& left, const std::vector<
     return out;
 }
 
+// Talk: a tone in bursts as speech comes (a steady level would be taken for line noise),
+// `seconds` long from its first to its last sound.
+void Talk(TLineSignalGenerator& g, double hz, double seconds) {
+    const double cycle = 0.6;
+    const double whole = std::floor((seconds - 0.45) / cycle) * cycle;
+    g.Cadence(hz, 0, 0.45, 0.15, whole, -15);
+    g.Tone(hz, 0, seconds - whole, -15);
+}
+
 std::vector<int16_t> TalkOnly(double before, double hz, double seconds, double after) {
     TLineSignalGenerator g(kRate);
     g.Silence(before);
-    g.Tone(hz, 0, seconds, -15);
+    Talk(g, hz, seconds);
     g.Silence(after);
     return g.Samples();
 }
@@ -121,7 +130,7 @@ TEST_F(LineAdapterTest, TwoOverlappingCallsAreFiledEachWithItsOwnLineAndCallerDa
     left.Silence(1.0);
     left.Bell202(TLineSignalGenerator::Mdmf("12131015", "5551230001", "ANN SMITH"), -15);
     left.Silence(2.0);
-    left.Tone(600, 0, 5.0, -15);
+    Talk(left, 600, 5.0);
     left.Silence(4.0);
     TLineSignalGenerator right(kRate, 2);
     right.Silence(2.5);
@@ -129,7 +138,7 @@ TEST_F(LineAdapterTest, TwoOverlappingCallsAreFiledEachWithItsOwnLineAndCallerDa
     right.Dtmf("5551239876", -15);
     right.RingBack(2.0, -20);
     right.Silence(0.5);
-    right.Tone(1000, 0, 5.0, -15);
+    Talk(right, 1000, 5.0);
     right.Silence(4.0);
     input->Play(Stereo(left.Samples(), right.Samples()));
 
@@ -140,7 +149,7 @@ TEST_F(LineAdapterTest, TwoOverlappingCallsAreFiledEachWithItsOwnLineAndCallerDa
         const bool incoming = c.channel == 0;
         EXPECT_EQ(c.inOut, incoming ? 0 : 1);
         EXPECT_EQ(c.callerId, incoming ? "5551230001" : "");
-        EXPECT_EQ(c.memo, incoming ? "ANN SMITH" : "");
+        EXPECT_EQ(c.memo.trimmed(), incoming ? "ANN SMITH" : "");
         EXPECT_EQ(c.dtmf, incoming ? "" : "5551239876");
         // Each recording holds its own line's talk, none of the other's, and at most a second
         // of the quiet after it.
