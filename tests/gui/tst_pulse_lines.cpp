@@ -8,6 +8,8 @@
 #include "CallSupport.h"
 #include "GuiSupport.h"
 #include "TLineSignalGenerator.h"
+#include "TEventLog.h"
+#include "TLedImage.h"
 #include "TMonitorPage.h"
 #include "TPulseServer.h"
 #include "ToneAnalysis.h"
@@ -67,7 +69,14 @@ private slots:
         qunsetenv("PELMORANT_AUDIO_INPUT");
         qunsetenv("PELMORANT_LINE_SOURCE");
         QVERIFY2(server_.Start(), qPrintable(server_.Error()));
-        QVERIFY(TPulseServer::Pactl({"set-default-source", "nullsink.monitor"}));
+        // The null sink stands for the telephone lines, and its monitor for the line input;
+        // the monitor is offered as an input of its own (the sound server's audio inputs list
+        // no monitors), the only one.
+        QVERIFY(TPulseServer::Pactl({"load-module", "module-remap-source", "source_name=lines",
+                                     "master=nullsink.monitor", "channels=2",
+                                     "channel_map=front-left,front-right"}));
+        QVERIFY(TPulseServer::Pactl({"set-default-source", "lines"}));
+        QVERIFY(TPulseServer::Pactl({"unload-module", "module-sine-source"}));
         dirs_ = std::make_unique<TFreshUserDirs>();
         messages_ = std::make_unique<TRecordingMessages>();
         dirs_->Seed("General", "demoInstructions", "0");
@@ -119,7 +128,8 @@ private slots:
                 shownRecording[k] |= tiles[k].StateImage->Tag() == int(TTileState::Record);
         }
         QCOMPARE(play.exitCode(), 0);
-        QVERIFY(shownRecording[0] && shownRecording[1]);
+        QVERIFY2(shownRecording[0] && shownRecording[1],
+                 qPrintable(TEventLog::Instance()->Lines().join('\n')));
 
         TVolgaTable& t = p->Database()->tblCalls;
         t.SetFiltered(false);
