@@ -30,7 +30,7 @@ constexpr int kRate = 11025;
 std::vector<int16_t> Line(double idle, double talk, double hz, uint32_t seed) {
     TLineSignalGenerator g(kRate, seed);
     g.Silence(idle);
-    g.Tone(hz, 0, talk, -15);
+    g.Cadence(hz, 0, 0.45, 0.15, talk, -15);  // in bursts, as speech comes
     g.Silence(4.0);
     g.AddNoise(-15, 40);
     return g.Samples();
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         wall.restart();
         cpu = CpuSeconds();
     });
-    QTimer::singleShot(int((2 * seconds + 1.5) * 1000),
+    QTimer::singleShot(int((2 * seconds + 1) * 1000),
                        [&] { measure("two calls recorded at once"); });
     QTimer::singleShot(int((2 * seconds + 12) * 1000), [&] {
         TVolgaTable& calls = program.Database()->tblCalls;

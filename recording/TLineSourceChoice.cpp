@@ -16,7 +16,9 @@ std::optional<TLineSourceChoice::Kind> TLineSourceChoice::Override(const QString
     std::optional<QString> value;
     for (const QString& a : args)
         if (a.startsWith(kSwitch)) value = a.mid(static_cast<int>(qstrlen(kSwitch)));
-    if (!value && qEnvironmentVariableIsSet(kVariable)) value = qEnvironmentVariable(kVariable);
+    // An empty variable is no choice.
+    if (!value && !qEnvironmentVariable(kVariable).trimmed().isEmpty())
+        value = qEnvironmentVariable(kVariable);
     if (!value) return std::nullopt;
     return Parse(*value, error);
 }

@@ -14,6 +14,7 @@
 #include "TFilteredNumbers.h"
 #include "TLineAdapterSource.h"
 #include "TLineSignalGenerator.h"
+#include "TLineSourceChoice.h"
 #include "TdmRecorder.h"
 #include "TfmPelmorantDB.h"
 
@@ -211,4 +212,35 @@ TEST_F(LineAdapterTest, ALostInputFilesTheCallInProgressAndIsTriedAgainUntilItIs
     // Listening again: the next call is heard and filed.
     input->Play(Stereo(TalkOnly(0.5, 700, 2.0, 3.0), {}));
     EXPECT_EQ(Calls().size(), 2u);
+}
+
+TEST(LineSourceChoice, TheSwitchThenTheVariableOverrideTheConfiguration) {
+    struct Case {
+        QStringList args;
+        const char* variable;  // null: unset
+        int configured;
+        TLineSourceChoice::Kind chosen;
+        bool refused;
+    };
+    using K = TLineSourceChoice::Kind;
+    const Case cases[] = {
+        {{}, nullptr, 0, K::Simulator, false},
+        {{}, nullptr, 1, K::Adapter, false},
+        {{"--line-source=simulator"}, "adapter", 1, K::Simulator, false},
+        {{}, "Adapter", 0, K::Adapter, false},
+        {{"--line-source=modem"}, nullptr, 1, K::Adapter, true},
+        {{}, "", 1, K::Adapter, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString() + " / " + (c.variable ? c.variable : "-"));
+        if (c.variable)
+            qputenv(TLineSourceChoice::kVariable, c.variable);
+        else
+            qunsetenv(TLineSourceChoice::kVariable);
+        QString error;
+        TLineSourceChoice::Override(c.args, &error);
+        EXPECT_EQ(!error.isEmpty(), c.refused);
+        EXPECT_EQ(TLineSourceChoice::Choose(c.args, c.configured), c.chosen);
+    }
+    qunsetenv(TLineSourceChoice::kVariable);
 }
