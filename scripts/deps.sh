@@ -3,7 +3,7 @@
 # apt-get update runs only when something has to be installed.
 set -euo pipefail
 PACKAGES=(
-    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+    build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev clang-format
     googletest libgtest-dev libgmock-dev libbenchmark-dev xdg-utils
     sqlite3 libsqlite3-dev libxml2-utils python3 hyperfine
     qt6-base-dev qt6-multimedia-dev libgl-dev

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 JOBS=$(nproc)
+# Compiled objects are kept by ccache between runs (the three builds share most of them).
+export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 
 cmake -S . -B build -G Ninja -DPELM_WERROR=ON
 cmake --build build -j "$JOBS"
