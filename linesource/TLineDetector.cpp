@@ -280,8 +280,9 @@ struct TLineDetector::Impl {
 
     void IdleBlock(bool sound, double start, double end) {
         ExpireDtmfCallerId();
-        if (pendingId && end - pendingIdTime > kCallerIdSeconds + kStartSeconds + kGapSeconds)
-            pendingId.reset();
+        // A call is known a little after its first sound: keep the caller ID a while longer than
+        // the calls it may belong to (StartCall compares the start).
+        if (pendingId && end - pendingIdTime > 2 * kCallerIdSeconds) pendingId.reset();
         if (bell.Active() || v23.Active()) {
             runStart = -1;  // a caller-ID transmission is no talk
             talkStart = -1;
