@@ -23,6 +23,10 @@ struct TLiveSettings {
     bool cbxOutboundFilter = true;
     int spnOutboundTime = 2;
     int rdExportFormat = 1;
+    // The line source (read at start): 0 the simulator, 1 the telephone line adapter.
+    int LineSource = 0;
+    int spnVoiceThreshold = -40;  // dBFS: a line above it has a call on it
+    int spnHangUpTime = 6;        // seconds of quiet that end a call
     // Alarms.
     bool chkHardwareAl = true;
     bool chkHddFullAl = true;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -36,10 +37,42 @@ TdmRecorder::TdmRecorder(TChannelTable& channels, TLiveSettings& settings, IAudi
         LogGeneral(RecordingTexts::kCaptureStopped + reason);
         ShowMessage(reason);
         if (callActive_) {
-            if (OnEndCall) OnEndCall();
-            else RecordClick();
+            if (OnEndCall)
+                OnEndCall();
+            else
+                RecordClick();
         }
     };
+}
+
+QString TdmRecorder::Name() const {
+    return RecordingTexts::kSimulatorSource;
+}
+
+void TdmRecorder::EndCalls() {
+    if (!callActive_) return;
+    if (OnEndCall)
+        OnEndCall();
+    else
+        RecordClick();
+}
+
+void TdmRecorder::SetChannelRecorder(int n, IAudioRecorder* recorder) {
+    if (n < 0) return;
+    if (static_cast<size_t>(n) >= channelRecorders_.size())
+        channelRecorders_.resize(static_cast<size_t>(n) + 1, nullptr);
+    channelRecorders_[static_cast<size_t>(n)] = recorder;
+}
+
+IAudioRecorder& TdmRecorder::RecorderOf(int n) {
+    if (n >= 0 && static_cast<size_t>(n) < channelRecorders_.size() &&
+        channelRecorders_[static_cast<size_t>(n)])
+        return *channelRecorders_[static_cast<size_t>(n)];
+    return micRec_;
+}
+
+bool TdmRecorder::AnyRecording() const {
+    return !recording_.empty();
 }
 
 void TdmRecorder::SetCallActive(bool on) {
@@ -92,58 +125,70 @@ void TdmRecorder::StartCall() {
 
 bool TdmRecorder::BeginRecording(int n) {
     Tchannel& c = channels_[n];
-    if (mixer_) mixer_->SelectMicrophone();
+    IAudioRecorder& rec = RecorderOf(n);
+    const bool microphone = &rec == &micRec_;
+    if (mixer_ && microphone) mixer_->SelectMicrophone();
     int item = settings_.cbxCompression;
-    if (item >= 0 && item <= 4 && !micRec_.SetCodec(item)) micRec_.SetCodec(0);
+    if (item >= 0 && item <= 4 && !rec.SetCodec(item)) rec.SetCodec(0);
     const QString temporary = completion_.TemporaryPath(n);
     if (QFile::exists(temporary)) QFile::remove(temporary);
-    micRec_.SetFileName(temporary);
-    micRec_.SetSaveToFile(true);
+    rec.SetFileName(temporary);
+    rec.SetSaveToFile(true);
     Ticks = 0;
     timer1_->start();
     try {
-        micRec_.Start();
+        rec.Start();
     } catch (const std::exception& e) {
         // Nothing was recorded: take the call back so that the button, the tile and the next
         // call are not left half-running.
-        timer1_->stop();
-        if (mixer_) mixer_->RestoreRecordingInput();
+        if (!AnyRecording()) timer1_->stop();
+        if (mixer_ && microphone) mixer_->RestoreRecordingInput();
         c.CallerId.clear();
         c.CallerName.clear();
         c.Dtmf.clear();
         c.Idle = true;
-        SetCallActive(false);
+        if (microphone) SetCallActive(false);
         ShowMessage(QString::fromUtf8(e.what()));
         return false;
     }
     c.StartTime = NowDateTime();
     c.Idle = false;
+    if (std::find(recording_.begin(), recording_.end(), n) == recording_.end())
+        recording_.push_back(n);
     std::lock_guard<std::recursive_mutex> lock(*c.Lock);
     LogChannel(n, RecordingTexts::kRecording);
     return true;
 }
 
-void TdmRecorder::StopCall() { EndRecording(CurrentChannel); }
+void TdmRecorder::StopCall() {
+    EndRecording(CurrentChannel);
+}
 
-void TdmRecorder::EndRecording(int n) {
-    timer1_->stop();
-    micRec_.Stop();
-    if (mixer_) mixer_->RestoreRecordingInput();
+void TdmRecorder::EndRecording(int n, const QString& stopLine, TDateTime stopTime) {
+    IAudioRecorder& rec = RecorderOf(n);
+    std::erase(recording_, n);
+    rec.Stop();
+    if (mixer_ && &rec == &micRec_) mixer_->RestoreRecordingInput();
     Tchannel& c = channels_[n];
     {
         std::lock_guard<std::recursive_mutex> lock(*c.Lock);
-        LogChannel(n, RecordingTexts::kDemoStop);
+        LogChannel(n, stopLine.isEmpty() ? QString(RecordingTexts::kDemoStop) : stopLine);
     }
-    c.StopTime = NowDateTime();
+    c.StopTime = stopTime > 0 ? stopTime : NowDateTime();
     completion_.CompleteCall(n);
+    if (!AnyRecording()) timer1_->stop();
 }
 
 void TdmRecorder::CallClockTick() {
     ++Ticks;
-    CheckOvertime(CurrentChannel);
+    // A copy: an overtime ends its call, and so changes the list.
+    const std::vector<int> recording = recording_;
+    for (int n : recording) CheckOvertime(n);
     if (Ticks == 81 && callActive_) {
-        if (OnEndCall) OnEndCall();
-        else RecordClick();
+        if (OnEndCall)
+            OnEndCall();
+        else
+            RecordClick();
     }
 }
 
@@ -151,13 +196,18 @@ bool TdmRecorder::CheckOvertime(int n) {
     Tchannel& c = channels_[n];
     if (c.Idle) return false;
     double elapsed = NowDateTime() - c.StartTime;
-    long long totalMinutes = static_cast<long long>((elapsed - std::floor(elapsed)) * 1440.0 + 1e-9);
+    long long totalMinutes =
+        static_cast<long long>((elapsed - std::floor(elapsed)) * 1440.0 + 1e-9);
     if (totalMinutes < settings_.spnCallOvertime) return false;
     if (settings_.chkCalloverAl && alarms_) alarms_->QueueOverTimeAlarm(n);
     c.Operation = false;
-    if (callActive_) {
-        if (OnEndCall) OnEndCall();
-        else RecordClick();
+    if (OnOvertime) {
+        OnOvertime(n);
+    } else if (callActive_) {
+        if (OnEndCall)
+            OnEndCall();
+        else
+            RecordClick();
     }
     std::lock_guard<std::recursive_mutex> lock(*c.Lock);
     if (settings_.chkCalloverAl && alarms_) alarms_->SendOverTimeMail(n);

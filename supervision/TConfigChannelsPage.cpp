@@ -1,6 +1,7 @@
 #include "TConfigChannelsPage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -47,6 +48,26 @@ TConfigChannelsPage::TConfigChannelsPage(TConfigSession& session, QWidget* paren
     spnDtrmVol = Spin("spnDtrmVol", S::kDtrmVoltage);
     cbxAgc = Named(new QCheckBox("Automatic gain control", this), "cbxAgc");
 
+    cbxLineSource = Named(new QComboBox(this), "cbxLineSource");
+    cbxLineSource->addItems({T::kLineSourceSimulator, T::kLineSourceAdapter});
+    cbxLineSource->setAccessibleName(T::kLineSourceCaption);
+    spnVoiceThreshold = Spin("spnVoiceThreshold", S::kVoiceThreshold);
+    spnVoiceThreshold->setSuffix(" dBFS");
+    spnHangUpTime = Spin("spnHangUpTime", S::kHangUpTime);
+    spnHangUpTime->setSuffix(" s");
+    spnVoiceThreshold->setAccessibleName(T::kVoiceThresholdCaption);
+    spnHangUpTime->setAccessibleName(T::kHangUpTimeCaption);
+    BindNumber(spnVoiceThreshold, &TLiveSettings::spnVoiceThreshold);
+    BindNumber(spnHangUpTime, &TLiveSettings::spnHangUpTime);
+    connect(cbxLineSource, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!Loading() && index >= 0) session_.SetNumber(&TLiveSettings::LineSource, index);
+    });
+    auto* lines = new QGroupBox(T::kLinesGroup, this);
+    auto* lf = new QFormLayout(lines);
+    lf->addRow(T::kLineSourceCaption, cbxLineSource);
+    lf->addRow(T::kVoiceThresholdCaption, spnVoiceThreshold);
+    lf->addRow(T::kHangUpTimeCaption, spnHangUpTime);
+
     auto* trigger = new QGroupBox("Trigger", this);
     auto* tl = new QVBoxLayout(trigger);
     tl->addWidget(rbVox);
@@ -69,6 +90,7 @@ TConfigChannelsPage::TConfigChannelsPage(TConfigSession& session, QWidget* paren
     auto* right = new QVBoxLayout;
     right->addLayout(form);
     right->addWidget(trigger);
+    right->addWidget(lines);
     right->addStretch();
     auto* l = new QHBoxLayout(this);
     l->addWidget(lbxChannels);
@@ -113,6 +135,17 @@ void TConfigChannelsPage::ShowOperation() {
     btnStart->setEnabled(session_.StartEnabled());
     Led1->SetPicture(on ? TPictures::TileIdle() : TPictures::TileOff());
     Led1->SetTag(on ? 1 : 0);
+}
+
+void TConfigChannelsPage::ShowSettings() {
+    {
+        const TLoading loading(*this);
+        const TLiveSettings& s = session_.Settings();
+        cbxLineSource->setCurrentIndex(s.LineSource);
+        spnVoiceThreshold->setValue(s.spnVoiceThreshold);
+        spnHangUpTime->setValue(s.spnHangUpTime);
+    }
+    lbxChannelsClick();
 }
 
 void TConfigChannelsPage::lbxChannelsClick() {

@@ -6,6 +6,7 @@
 #include "TConfigPage.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -22,7 +23,7 @@ public:
 
     // The list filled from the channel table, the first channel selected.
     void FillChannelList();
-    void ShowSettings() override { lbxChannelsClick(); }
+    void ShowSettings() override;
 
     void lbxChannelsClick();
     void btnStartClick();
@@ -41,6 +42,10 @@ public:
     TSpinEdit *spnRunOn, *spnRecGain, *spnPlayGain;
     QSpinBox* spnDtrmVol;
     QCheckBox* cbxAgc;
+    // The lines: where calls come from (taking effect at the next start), the voice threshold
+    // and the hang-up time of the telephone line adapter.
+    QComboBox* cbxLineSource;
+    QSpinBox *spnVoiceThreshold, *spnHangUpTime;
 
 private:
     void ShowOperation();

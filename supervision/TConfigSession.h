@@ -28,6 +28,8 @@ public:
     static constexpr TRange kGain{-6, 6, 1};  // recording and play gain
     static constexpr TRange kDtrmVoltage{1, 80, 1};
     static constexpr TRange kCallOvertime{1, 600, 1};
+    static constexpr TRange kVoiceThreshold{-60, -10, 1};
+    static constexpr TRange kHangUpTime{1, 60, 1};
     static constexpr TRange kAlarmDuration{10, 300, 1};
     static constexpr TRange kBackupCapacity{10, 100000, 1};
     static constexpr TRange kFilterDuration{0, 100, 1};

@@ -118,6 +118,9 @@ void TfmConfig::NameControls() {
     spnRunOn = ch.spnRunOn;
     spnRecGain = ch.spnRecGain;
     spnPlayGain = ch.spnPlayGain;
+    cbxLineSource = ch.cbxLineSource;
+    spnVoiceThreshold = ch.spnVoiceThreshold;
+    spnHangUpTime = ch.spnHangUpTime;
     const TConfigGeneralPage& ge = *generalPage_;
     cbxCompression = ge.cbxCompression;
     cbxRecordCalls = ge.cbxRecordCalls;

@@ -74,6 +74,8 @@ public:
     QRadioButton* rbVox;
     QSpinBox* spnLevelOn;
     TSpinEdit *spnRunOn, *spnRecGain, *spnPlayGain;
+    QComboBox* cbxLineSource;
+    QSpinBox *spnVoiceThreshold, *spnHangUpTime;
     QComboBox *cbxCompression, *cbxRecordCalls;
     QLineEdit *edtStart, *edtStop;
     QCheckBox *cbxStartup, *cbxPostByDate, *cbxTrimDigits;

@@ -1,4 +1,5 @@
-// The simulated call: Record starts or ends it.
+// The line source behind the Record commands: Record starts or ends a recording on demand;
+// EndAllCalls files every call in progress (the program is closing).
 #pragma once
 
 class ICallRecorder {
@@ -6,4 +7,5 @@ public:
     virtual ~ICallRecorder() = default;
     virtual void Record() = 0;
     virtual bool CallActive() const = 0;
+    virtual void EndAllCalls() = 0;
 };

@@ -379,6 +379,7 @@ void TMainController::Close(const Layout& layout) {
     timer1_->stop();
     timer2_->stop();
     if (CallActive()) recorder_->Record();
+    if (recorder_) recorder_->EndAllCalls();
     StoreTree();
     TIniFile& ini = globals_.SettingsIni;
     bool ok = true;

@@ -33,6 +33,8 @@
 #include "TFileActionsFeature.h"
 #include "TFilteredNumbers.h"
 #include "TFolderTreeView.h"
+#include "TLineAdapterSource.h"
+#include "TLineSourceChoice.h"
 #include "TLiveSettings.h"
 #include "TLoggerModel.h"
 #include "TMainController.h"
@@ -42,6 +44,7 @@
 #include "TPlayer.h"
 #include "TPlayerFeature.h"
 #include "TPulseMixer.h"
+#include "TQtLineInput.h"
 #include "TQtWaveOutput.h"
 #include "TRecorderFeature.h"
 #include "TSearchPage.h"
@@ -92,6 +95,7 @@ TPelmApplication::~TPelmApplication() {
     supervisionFeature_.reset();
     dbBackups_.reset();
     treeFeature_.reset();
+    lineAdapter_.reset();
     recorder_.reset();
     completion_.reset();
     storageRuns_.reset();
@@ -135,10 +139,12 @@ bool TPelmApplication::Start() {
     TEventLog::SetInstance(log_.get());
 
     // 1. The main window: its controller opens the stores and builds the channel table.
-    // The window sees the program's own arguments (STARTUP), not the audio-input switch.
+    // The window sees the program's own arguments (STARTUP), not the audio-input and
+    // line-source switches.
     QStringList windowArgs;
     for (const QString& a : args_)
-        if (!a.startsWith(TAudioInputChoice::kSwitch)) windowArgs << a;
+        if (!a.startsWith(TAudioInputChoice::kSwitch) && !a.startsWith(TLineSourceChoice::kSwitch))
+            windowArgs << a;
     controller_ =
         std::make_unique<TMainController>(g, TChannelTable::Instance(), settings, windowArgs);
     if (g.StartupAbort) return false;
@@ -293,8 +299,16 @@ bool TPelmApplication::Start() {
                                           filtered_.get(), alarms_.get(), storageRuns_.get());
     recorder_ = std::make_unique<TdmRecorder>(TChannelTable::Instance(), settings, *micRec_,
                                               mixer_.get(), *completion_, alarms_.get());
-    recorder_->OnCallStateChanged = [main](bool active) { main->SetRecordDown(active); };
     recorder_->OnEndCall = [controller] { controller->Record(); };
+    // The line source: the simulator, or the telephone lines on the sound card's line input.
+    ILineSource* source = recorder_.get();
+    if (TLineSourceChoice::Choose(args_, settings.LineSource) == TLineSourceChoice::Kind::Adapter) {
+        lineAdapter_ = std::make_unique<TLineAdapterSource>(
+            TChannelTable::Instance(), settings, *recorder_, std::make_unique<TQtLineInput>());
+        source = lineAdapter_.get();
+    }
+    source->OnCallStateChanged = [main](bool active) { main->SetRecordDown(active); };
+    log_->LogGeneral(RecordingTexts::kLineSource + source->Name());
     // What an interruption left without its record is filed before any call can begin.
     const TCallRecovery::Summary recovered =
         TCallRecovery(TChannelTable::Instance(), settings, *completion_, *db_).RecoverAll();
@@ -312,8 +326,9 @@ bool TPelmApplication::Start() {
         log_->LogGeneral(text);
         ShowMessage(text);
     }
-    recorderFeature_ = std::make_unique<TRecorderFeature>(*recorder_);
+    recorderFeature_ = std::make_unique<TRecorderFeature>(*source);
     controller_->SetRecorder(recorderFeature_.get());
+    source->Listen();
 
     // 6. The password windows.
     newPassword_ = std::make_unique<TfmNewPassword>(config_->Store(), config_.get(), config_.get());

@@ -24,6 +24,7 @@ class TCAudioRecorder;
 class TCallCompletion;
 class TStorageRuns;
 class TdmRecorder;
+class TLineAdapterSource;
 class IMixer;
 class TMessageBoxes;
 class TMainController;
@@ -77,6 +78,7 @@ public:
     TfmTestPelmorant* TestsWindow() const { return testsWindow_.get(); }
     TdmRecorder* Recorder() const { return recorder_.get(); }
     TCAudioRecorder* AudioRecorder() const { return micRec_.get(); }
+    TLineAdapterSource* LineAdapter() const { return lineAdapter_.get(); }
     TCallCompletion* Completion() const { return completion_.get(); }
     TStorageRuns* StorageRuns() const { return storageRuns_.get(); }
     TCallListPrinting* Printing() const { return printing_.get(); }
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<TStorageRuns> storageRuns_;
     std::unique_ptr<TCallCompletion> completion_;
     std::unique_ptr<TdmRecorder> recorder_;
+    std::unique_ptr<TLineAdapterSource> lineAdapter_;
     std::unique_ptr<TDbBackupSchedule> dbBackups_;
     // What the main window's commands reach.
     std::unique_ptr<TTreeFeature> treeFeature_;

@@ -1,15 +1,16 @@
-// The simulated line source plugged into the main window's Record commands.
+// The line source plugged into the main window's Record commands.
 #pragma once
 
 #include "ICallRecorder.h"
-#include "TdmRecorder.h"
+#include "ILineSource.h"
 
 class TRecorderFeature : public ICallRecorder {
 public:
-    explicit TRecorderFeature(TdmRecorder& recorder) : recorder_(recorder) {}
-    void Record() override { recorder_.RecordClick(); }
-    bool CallActive() const override { return recorder_.CallActive(); }
+    explicit TRecorderFeature(ILineSource& source) : source_(source) {}
+    void Record() override { source_.RecordClick(); }
+    bool CallActive() const override { return source_.CallActive(); }
+    void EndAllCalls() override { source_.EndCalls(); }
 
 private:
-    TdmRecorder& recorder_;
+    ILineSource& source_;
 };

@@ -13,6 +13,7 @@
 
 #include "CoreTexts.h"
 #include "TEventLog.h"
+#include "TLineSourceChoice.h"
 #include "TMessages.h"
 #include "TPelmApplication.h"
 #include "TPelmGlobals.h"
@@ -48,6 +49,12 @@ int main(int argc, char** argv) {
         ShowMessage(CoreTexts::kErrorStartingDir);
 
     QStringList args = QCoreApplication::arguments().mid(1);
+    QString lineSourceError;
+    TLineSourceChoice::Override(args, &lineSourceError);
+    if (!lineSourceError.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(lineSourceError));
+        return 2;
+    }
     TPelmApplication program(args);
     if (!program.Start()) {
         if (!g.StartupAbortReason.isEmpty())

@@ -100,6 +100,7 @@ public:
         if (OnRecord) OnRecord();
     }
     bool CallActive() const override { return OnCallActive && OnCallActive(); }
+    void EndAllCalls() override {}
     // ICallGrids
     int RecordCount(Grid g) const override { return OnRecordCount ? OnRecordCount(g) : 0; }
     QString CurrentFileName(Grid g) const override {

@@ -14,6 +14,8 @@
 #include <QSysInfo>
 
 #include "CoreTexts.h"
+#include "RecordingTexts.h"
+#include "TLineSourceChoice.h"
 #include "GuiSupport.h"
 
 namespace {
@@ -215,6 +217,28 @@ private slots:
         QVERIFY(!QFileInfo::exists(drive));
         QVERIFY(!QFileInfo::exists(dirs_->DataDir()));
         QCOMPARE(TIniFile(registry.FileName()).ReadString("Params", "appDataDir", ""), gone);
+    }
+
+    // An unknown line source, by the switch or by the variable, is refused before anything
+    // starts.
+    void anUnknownLineSourceEndsTheStartWithStatusTwo_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("variable");
+        QTest::newRow("switch") << QStringList{"--line-source=modem"} << QString();
+        QTest::newRow("variable") << QStringList{} << QString("modem");
+    }
+    void anUnknownLineSourceEndsTheStartWithStatusTwo() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, variable);
+        if (!variable.isEmpty()) qputenv(TLineSourceChoice::kVariable, variable.toUtf8());
+        QProcess* p = Launch(args, QProcess::SeparateChannels);
+        qunsetenv(TLineSourceChoice::kVariable);
+        QVERIFY(p->waitForFinished(60000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 2);
+        const QString said = QString::fromUtf8(p->readAllStandardError());
+        QVERIFY2(said.contains(QString(RecordingTexts::kBadLineSource) + "modem"), qPrintable(said));
+        QVERIFY(!QFileInfo::exists(dirs_->DataDir()));
     }
 };
 

@@ -47,6 +47,7 @@ const std::vector<std::pair<QString, QStringList>> kAllKeys = {
       "Thread failure", "AudioEnable", "spnAlarmDuration", "smtpServerEnable", "smtpServer",
       "smtpServerUserID", "Recipient1", "Recipient2", "Recipient3"}},
     {"External tool", {"caption", "comLine", "Executable", "ToolEnable"}},
+    {"Channels", {"Line source", "Voice threshold", "Hang-up time"}},
     {"Backup",
      {"RecycleHdd", "backupCapacity", "backupFolder", "BackupDevice", "backupDB", "backupDBperiod"}},
 };
@@ -366,8 +367,14 @@ TEST_F(ConfigurationTest, OtherSettingsCommitRevertAndTitleBarClose) {
     dlg.rdExportFormatItems->button(3)->click();
     dlg.cbxTrimDigits->click();
     dlg.edtTrimDigits->setText("9");
+    dlg.cbxLineSource->setCurrentIndex(1);
+    dlg.spnVoiceThreshold->setValue(-35);
+    dlg.spnHangUpTime->setValue(8);
     dlg.btnOk->click();
     TIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadInteger("Channels", "Line source", -1), 1);
+    EXPECT_EQ(ini.ReadInteger("Channels", "Voice threshold", 0), -35);
+    EXPECT_EQ(ini.ReadInteger("Channels", "Hang-up time", 0), 8);
     EXPECT_EQ(ini.ReadInteger("Alarms", "Call overtime value", 0), 42);
     EXPECT_EQ(ini.ReadString("Alarms", "Recipient2", ""), "ops@example.org");
     EXPECT_EQ(ini.ReadInteger("General", "selectiveRec", -1), 0);

@@ -1,0 +1,92 @@
+#include "TLineChannelRecorder.h"
+
+#include <QFile>
+#include <span>
+
+#include "CodecTable.h"
+#include "RecordingTexts.h"
+#include "TEventLog.h"
+#include "TdeFileSink.h"
+#include "TdeRIFFAudioWriter.h"
+
+TLineChannelRecorder::TLineChannelRecorder() : wavFormat_(*CodecTable::Format(0)) {
+    conv_.Subscribe([this](TdeAudioConvertor&, std::span<const uint8_t> data) {
+        if (writer_) writer_->Write(data);
+    });
+}
+
+TLineChannelRecorder::~TLineChannelRecorder() {
+    Stop();
+}
+
+bool TLineChannelRecorder::SetCodec(int item) {
+    const std::optional<TdeWaveFormat> format = CodecTable::Format(item);
+    if (!format) return false;
+    wavFormat_ = *format;
+    return true;
+}
+
+uint64_t TLineChannelRecorder::DataLength() const {
+    return writer_ ? writer_->DataLength() : 0;
+}
+
+void TLineChannelRecorder::Start() {
+    Stop();
+    failed_ = false;
+    error_.clear();
+    try {
+        if (saveToFile_) {
+            file_ = std::make_unique<TdeFileSink>(QFile::encodeName(fileName_).toStdString());
+            writer_ = std::make_unique<TdeRIFFAudioWriter>(*file_, wavFormat_);
+            conv_.SetInputFormat(TdeWaveFormat::Pcm(1, kRate, 16));
+            conv_.SetOutputFormat(wavFormat_);
+            conv_.Open();
+        }
+        running_ = true;
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
+
+bool TLineChannelRecorder::Write(const int16_t* samples, size_t count) {
+    if (!running_ || failed_) return !failed_;
+    if (!conv_.Active() || count == 0) return true;
+    try {
+        conv_.Convert(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(samples),
+                                               count * sizeof(int16_t)));
+    } catch (const std::exception& e) {
+        failed_ = true;
+        error_ = QString::fromUtf8(e.what());
+        // What was written stays a valid file; the line source ends the call.
+        conv_.Close();
+        if (writer_) {
+            try {
+                writer_->Close();
+            } catch (const std::exception&) {
+            }
+        }
+        return false;
+    }
+    return true;
+}
+
+void TLineChannelRecorder::Stop() {
+    conv_.Close();
+    QString error;
+    if (writer_) {
+        try {
+            writer_->Close();  // fills in the lengths when anything was written
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        writer_.reset();
+    }
+    if (file_) {
+        if (!file_->Close() && error.isEmpty())
+            error = RecordingTexts::kCloseRecording + QString::fromStdString(file_->Error());
+        file_.reset();
+    }
+    running_ = false;
+    if (!error.isEmpty()) LogGeneral(RecordingTexts::kCaptureStopped + error);
+}

@@ -1,0 +1,29 @@
+#include "TLineSourceChoice.h"
+
+#include "RecordingTexts.h"
+
+std::optional<TLineSourceChoice::Kind> TLineSourceChoice::Parse(const QString& text,
+                                                                QString* error) {
+    const QString t = text.trimmed();
+    if (t.compare("simulator", Qt::CaseInsensitive) == 0) return Kind::Simulator;
+    if (t.compare("adapter", Qt::CaseInsensitive) == 0) return Kind::Adapter;
+    if (error) *error = RecordingTexts::kBadLineSource + text;
+    return std::nullopt;
+}
+
+std::optional<TLineSourceChoice::Kind> TLineSourceChoice::Override(const QStringList& args,
+                                                                   QString* error) {
+    std::optional<QString> value;
+    for (const QString& a : args)
+        if (a.startsWith(kSwitch)) value = a.mid(static_cast<int>(qstrlen(kSwitch)));
+    // An empty variable is no choice.
+    if (!value && !qEnvironmentVariable(kVariable).trimmed().isEmpty())
+        value = qEnvironmentVariable(kVariable);
+    if (!value) return std::nullopt;
+    return Parse(*value, error);
+}
+
+TLineSourceChoice::Kind TLineSourceChoice::Choose(const QStringList& args, int configured) {
+    if (std::optional<Kind> k = Override(args, nullptr)) return *k;
+    return configured == 1 ? Kind::Adapter : Kind::Simulator;
+}
