@@ -27,7 +27,8 @@ constexpr int kMarkWithoutSeizure = 40;
 // How long a transmission may go without progress before it counts as broken off.
 constexpr int64_t kSeizureTimeout = kRate / 2;  // from the seizure to the message
 constexpr int64_t kByteTimeout = kRate / 10;    // between two bytes of a message
-constexpr int64_t kDoneHold = kRate / 10;       // the trailing mark after a message
+constexpr int64_t kDoneHold =
+    kRate / 10;  // after the last character of a transmission  // the trailing mark after a message
 constexpr uint8_t kSeizureByte = 0x55;
 
 bool IsMessageType(uint8_t byte) {
@@ -153,13 +154,19 @@ void TFskCallerIdReceiver::OnByte(uint8_t byte, int markBefore) {
                 Finish(TCallerIdParser::ParseFsk(message_.data(), message_.size()));
             break;
         case State::Done:
+            // Characters that go on after the message (its length byte said less than was sent)
+            // are still the transmission; talk soon breaks the framing.
+            lastProgress_ = sample_;
             break;
     }
 }
 
 void TFskCallerIdReceiver::OnFramingError() {
     seizureBytes_ = 0;
-    if (state_ == State::Message) Fail(LineSourceTexts::kFramingError);
+    if (state_ == State::Message)
+        Fail(LineSourceTexts::kFramingError);
+    else if (state_ == State::Done)
+        state_ = State::Hunt;
 }
 
 void TFskCallerIdReceiver::Fail(const char* problem) {

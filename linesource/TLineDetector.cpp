@@ -35,6 +35,8 @@ constexpr double kSilenceDb = -120;
 // shorter than 200 ms never spans it), with gaps up to kGapSeconds inside.
 constexpr double kStartSeconds = 0.21;
 constexpr double kGapSeconds = 0.03;
+// Sounds this close before the run that starts a call are its beginning.
+constexpr double kLeadInSeconds = 0.5;
 // After a call ended otherwise than by quiet, the line must be quiet this long before a new call
 // can start (a busy tone goes on until the handset is put down; its gaps are 0.5 s).
 constexpr double kRearmQuietSeconds = 1.0;
@@ -116,6 +118,9 @@ struct TLineDetector::Impl {
     // Idle line.
     bool armed = true;
     double runStart = -1, runLast = -1;
+    // The first sound of the talk: short sounds (a short first word) count when the run that
+    // starts the call follows them closely.
+    double talkStart = -1;
     double quietStart = -1;
 
     // Call.
@@ -275,16 +280,21 @@ struct TLineDetector::Impl {
 
     void IdleBlock(bool sound, double start, double end) {
         ExpireDtmfCallerId();
-        if (pendingId && end - pendingIdTime > kCallerIdSeconds + kStartSeconds + kGapSeconds)
-            pendingId.reset();
+        // A call is known a little after its first sound: keep the caller ID a while longer than
+        // the calls it may belong to (StartCall compares the start).
+        if (pendingId && end - pendingIdTime > 2 * kCallerIdSeconds) pendingId.reset();
         if (bell.Active() || v23.Active()) {
             runStart = -1;  // a caller-ID transmission is no talk
+            talkStart = -1;
             return;
         }
         if (sound) {
-            if (runStart < 0) runStart = start;
+            if (runStart < 0) {
+                if (!armed || talkStart < 0 || start - runLast > kLeadInSeconds) talkStart = start;
+                runStart = start;
+            }
             runLast = end;
-            if (armed && runLast - runStart >= kStartSeconds - 1e-9) StartCall(runStart);
+            if (armed && runLast - runStart >= kStartSeconds - 1e-9) StartCall(talkStart);
         } else if (runStart >= 0 && end - runLast > kGapSeconds + 1e-9) {
             runStart = -1;
         }
@@ -297,7 +307,7 @@ struct TLineDetector::Impl {
         digits.clear();
         talkRun = 0;
         engaged = -1;
-        runStart = -1;
+        runStart = talkStart = -1;
         dialStart = -1;
         sequenceStart = -1;
         burstStart = -1;
@@ -336,7 +346,7 @@ struct TLineDetector::Impl {
         inCall = false;
         armed = false;
         quietStart = -1;
-        runStart = -1;
+        runStart = talkStart = -1;
         dtmfRunning = true;
         dtmf_rx_init(dtmf, &Impl::OnDigits, this);
         dtmf_rx_parms(dtmf, 1, -1, -1, kDtmfThresholdDbm0);
