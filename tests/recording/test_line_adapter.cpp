@@ -206,11 +206,13 @@ TEST_F(LineAdapterTest, ALostInputFilesTheCallInProgressAndIsTriedAgainUntilItIs
     EXPECT_TRUE(source->RetryTimer()->isActive());
     EXPECT_TRUE(LogHas(RecordingTexts::kLineInputFailed));
     input->refuse = false;
+    input->channels = 1;  // back as a mono device: channel 0 only, and the log says so
     source->RetryInput();
     EXPECT_FALSE(source->RetryTimer()->isActive());
     EXPECT_EQ(input->opens, 3);
+    EXPECT_TRUE(LogHas(RecordingTexts::kMonoLineInput));
     // Listening again: the next call is heard and filed.
-    input->Play(Stereo(TalkOnly(0.5, 700, 2.0, 3.0), {}));
+    input->Play(TalkOnly(0.5, 700, 2.0, 3.0));
     EXPECT_EQ(Calls().size(), 2u);
 }
 
