@@ -23,8 +23,17 @@ struct TLiveSettings {
     bool cbxOutboundFilter = true;
     int spnOutboundTime = 2;
     int rdExportFormat = 1;
-    // The line source (read at start): 0 the simulator, 1 the telephone line adapter.
+    // The line source (read at start): 0 the simulator, 1 the telephone line adapter,
+    // 2 softphones on this desktop.
     int LineSource = 0;
+    // Softphones: the programs whose calls are recorded (comma-separated names; empty: any but
+    // those never recorded).
+    QString edtCallPrograms;
+    QString edtNeverRecorded = kNeverRecordedDefault;
+    static constexpr const char* kNeverRecordedDefault =
+        "Firefox, Chromium, Google Chrome, Chrome, Brave, Microsoft Edge, Opera, Vivaldi, "
+        "Epiphany, OBS, OBS Studio, SimpleScreenRecorder, Kazam, Kooha, Peek, vokoscreenNG, "
+        "GNOME Shell, Spectacle";
     int spnVoiceThreshold = -40;  // dBFS: a line above it has a call on it
     int spnHangUpTime = 6;        // seconds of quiet that end a call
     // Alarms.

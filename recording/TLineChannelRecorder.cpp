@@ -34,6 +34,7 @@ void TLineChannelRecorder::Start() {
     Stop();
     failed_ = false;
     error_.clear();
+    pending_.clear();
     try {
         if (saveToFile_) {
             file_ = std::make_unique<TdeFileSink>(QFile::encodeName(fileName_).toStdString());
@@ -52,10 +53,22 @@ void TLineChannelRecorder::Start() {
 bool TLineChannelRecorder::Write(const int16_t* samples, size_t count) {
     if (!running_ || failed_) return !failed_;
     if (!conv_.Active() || count == 0) return true;
+    pending_.insert(pending_.end(), samples, samples + count);
+    return Convert(false);
+}
+
+bool TLineChannelRecorder::Convert(bool all) {
+    size_t done = 0;
     try {
-        conv_.Convert(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(samples),
-                                               count * sizeof(int16_t)));
+        while (pending_.size() - done >= kBlock || (all && done < pending_.size())) {
+            const size_t n = std::min(kBlock, pending_.size() - done);
+            conv_.Convert(std::span<const uint8_t>(
+                reinterpret_cast<const uint8_t*>(pending_.data() + done), n * sizeof(int16_t)));
+            done += n;
+        }
+        pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(done));
     } catch (const std::exception& e) {
+        pending_.clear();
         failed_ = true;
         error_ = QString::fromUtf8(e.what());
         // What was written stays a valid file; the line source ends the call.
@@ -72,6 +85,8 @@ bool TLineChannelRecorder::Write(const int16_t* samples, size_t count) {
 }
 
 void TLineChannelRecorder::Stop() {
+    if (running_ && !failed_ && conv_.Active()) Convert(true);  // the last part of a block too
+    pending_.clear();
     conv_.Close();
     QString error;
     if (writer_) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "IAudioRecorder.h"
 #include "TdeAudioConvertor.h"
@@ -21,6 +22,9 @@ class TdeRIFFAudioWriter;
 class TLineChannelRecorder : public IAudioRecorder {
 public:
     static constexpr int kRate = 11025;
+    // The converter is fed blocks of this many samples (1/8 s), whatever the sizes written:
+    // its buffers are sized by the first block.
+    static constexpr size_t kBlock = 1378;
 
     TLineChannelRecorder();
     ~TLineChannelRecorder() override;
@@ -39,6 +43,8 @@ public:
     uint64_t DataLength() const;
 
 private:
+    // Converts the pending samples in whole blocks (`all`: the rest as well).
+    bool Convert(bool all);
     TdeWaveFormat wavFormat_;
     QString fileName_;
     bool saveToFile_ = true;
@@ -48,4 +54,5 @@ private:
     bool running_ = false;
     bool failed_ = false;
     QString error_;
+    std::vector<int16_t> pending_;  // less than a block
 };

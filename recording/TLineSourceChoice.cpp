@@ -7,6 +7,7 @@ std::optional<TLineSourceChoice::Kind> TLineSourceChoice::Parse(const QString& t
     const QString t = text.trimmed();
     if (t.compare("simulator", Qt::CaseInsensitive) == 0) return Kind::Simulator;
     if (t.compare("adapter", Qt::CaseInsensitive) == 0) return Kind::Adapter;
+    if (t.compare("softphone", Qt::CaseInsensitive) == 0) return Kind::Softphone;
     if (error) *error = RecordingTexts::kBadLineSource + text;
     return std::nullopt;
 }
@@ -25,5 +26,7 @@ std::optional<TLineSourceChoice::Kind> TLineSourceChoice::Override(const QString
 
 TLineSourceChoice::Kind TLineSourceChoice::Choose(const QStringList& args, int configured) {
     if (std::optional<Kind> k = Override(args, nullptr)) return *k;
-    return configured == 1 ? Kind::Adapter : Kind::Simulator;
+    if (configured == 1) return Kind::Adapter;
+    if (configured == 2) return Kind::Softphone;
+    return Kind::Simulator;
 }

@@ -49,7 +49,8 @@ TConfigChannelsPage::TConfigChannelsPage(TConfigSession& session, QWidget* paren
     cbxAgc = Named(new QCheckBox("Automatic gain control", this), "cbxAgc");
 
     cbxLineSource = Named(new QComboBox(this), "cbxLineSource");
-    cbxLineSource->addItems({T::kLineSourceSimulator, T::kLineSourceAdapter});
+    cbxLineSource->addItems(
+        {T::kLineSourceSimulator, T::kLineSourceAdapter, T::kLineSourceSoftphone});
     cbxLineSource->setAccessibleName(T::kLineSourceCaption);
     spnVoiceThreshold = Spin("spnVoiceThreshold", S::kVoiceThreshold);
     spnVoiceThreshold->setSuffix(" dBFS");
@@ -57,6 +58,12 @@ TConfigChannelsPage::TConfigChannelsPage(TConfigSession& session, QWidget* paren
     spnHangUpTime->setSuffix(" s");
     spnVoiceThreshold->setAccessibleName(T::kVoiceThresholdCaption);
     spnHangUpTime->setAccessibleName(T::kHangUpTimeCaption);
+    edtCallPrograms = Named(new QLineEdit(this), "edtCallPrograms");
+    edtCallPrograms->setAccessibleName(T::kCallProgramsCaption);
+    edtNeverRecorded = Named(new QLineEdit(this), "edtNeverRecorded");
+    edtNeverRecorded->setAccessibleName(T::kNeverRecordedCaption);
+    BindText(edtCallPrograms, &TLiveSettings::edtCallPrograms);
+    BindText(edtNeverRecorded, &TLiveSettings::edtNeverRecorded);
     BindNumber(spnVoiceThreshold, &TLiveSettings::spnVoiceThreshold);
     BindNumber(spnHangUpTime, &TLiveSettings::spnHangUpTime);
     connect(cbxLineSource, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -67,6 +74,8 @@ TConfigChannelsPage::TConfigChannelsPage(TConfigSession& session, QWidget* paren
     lf->addRow(T::kLineSourceCaption, cbxLineSource);
     lf->addRow(T::kVoiceThresholdCaption, spnVoiceThreshold);
     lf->addRow(T::kHangUpTimeCaption, spnHangUpTime);
+    lf->addRow(T::kCallProgramsCaption, edtCallPrograms);
+    lf->addRow(T::kNeverRecordedCaption, edtNeverRecorded);
 
     auto* trigger = new QGroupBox("Trigger", this);
     auto* tl = new QVBoxLayout(trigger);
@@ -144,6 +153,8 @@ void TConfigChannelsPage::ShowSettings() {
         cbxLineSource->setCurrentIndex(s.LineSource);
         spnVoiceThreshold->setValue(s.spnVoiceThreshold);
         spnHangUpTime->setValue(s.spnHangUpTime);
+        edtCallPrograms->setText(s.edtCallPrograms);
+        edtNeverRecorded->setText(s.edtNeverRecorded);
     }
     lbxChannelsClick();
 }

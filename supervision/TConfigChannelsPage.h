@@ -46,6 +46,8 @@ public:
     // and the hang-up time of the telephone line adapter.
     QComboBox* cbxLineSource;
     QSpinBox *spnVoiceThreshold, *spnHangUpTime;
+    // Softphones: the programs whose calls are recorded, and those never recorded.
+    QLineEdit *edtCallPrograms, *edtNeverRecorded;
 
 private:
     void ShowOperation();

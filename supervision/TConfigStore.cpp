@@ -65,7 +65,7 @@ const IntKey kIntKeys[] = {
     {"General", "outFilterDuration", &S::spnOutboundTime, 2, 0, 100},
     {"General", "Export Format", &S::rdExportFormat, 1, 0, 3},
     {"Alarms", "Call overtime value", &S::spnCallOvertime, 180, 1, 600},
-    {"Channels", "Line source", &S::LineSource, 0, 0, 1},
+    {"Channels", "Line source", &S::LineSource, 0, 0, 2},
     {"Channels", "Voice threshold", &S::spnVoiceThreshold, -40, -60, -10},
     {"Channels", "Hang-up time", &S::spnHangUpTime, 6, 1, 60},
     {"Alarms", "spnAlarmDuration", &S::spnAlarmDuration, 30, 10, 300},
@@ -85,6 +85,8 @@ const StringKey kStringKeys[] = {
     {"External tool", "caption", &S::edtToolCaption, ""},
     {"External tool", "comLine", &S::edtToolComline, ""},
     {"External tool", "Executable", &S::ToolExecutable, ""},
+    {"Channels", "Programs that make calls", &S::edtCallPrograms, ""},
+    {"Channels", "Programs never recorded", &S::edtNeverRecorded, S::kNeverRecordedDefault},
 };
 
 constexpr qint64 kReserveBytes = 104857600;  // 100 MB kept free below the capacity

@@ -121,6 +121,8 @@ void TfmConfig::NameControls() {
     cbxLineSource = ch.cbxLineSource;
     spnVoiceThreshold = ch.spnVoiceThreshold;
     spnHangUpTime = ch.spnHangUpTime;
+    edtCallPrograms = ch.edtCallPrograms;
+    edtNeverRecorded = ch.edtNeverRecorded;
     const TConfigGeneralPage& ge = *generalPage_;
     cbxCompression = ge.cbxCompression;
     cbxRecordCalls = ge.cbxRecordCalls;

@@ -76,6 +76,7 @@ public:
     TSpinEdit *spnRunOn, *spnRecGain, *spnPlayGain;
     QComboBox* cbxLineSource;
     QSpinBox *spnVoiceThreshold, *spnHangUpTime;
+    QLineEdit *edtCallPrograms, *edtNeverRecorded;
     QComboBox *cbxCompression, *cbxRecordCalls;
     QLineEdit *edtStart, *edtStop;
     QCheckBox *cbxStartup, *cbxPostByDate, *cbxTrimDigits;

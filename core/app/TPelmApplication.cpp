@@ -48,6 +48,7 @@
 #include "TQtWaveOutput.h"
 #include "TRecorderFeature.h"
 #include "TSearchPage.h"
+#include "TSoftphoneSource.h"
 #include "TStorageRepair.h"
 #include "TStorageRuns.h"
 #include "TSupervisionFeature.h"
@@ -96,6 +97,7 @@ TPelmApplication::~TPelmApplication() {
     dbBackups_.reset();
     treeFeature_.reset();
     lineAdapter_.reset();
+    softphones_.reset();
     recorder_.reset();
     completion_.reset();
     storageRuns_.reset();
@@ -302,10 +304,19 @@ bool TPelmApplication::Start() {
     recorder_->OnEndCall = [controller] { controller->Record(); };
     // The line source: the simulator, or the telephone lines on the sound card's line input.
     ILineSource* source = recorder_.get();
-    if (TLineSourceChoice::Choose(args_, settings.LineSource) == TLineSourceChoice::Kind::Adapter) {
-        lineAdapter_ = std::make_unique<TLineAdapterSource>(
-            TChannelTable::Instance(), settings, *recorder_, std::make_unique<TQtLineInput>());
-        source = lineAdapter_.get();
+    switch (TLineSourceChoice::Choose(args_, settings.LineSource)) {
+        case TLineSourceChoice::Kind::Adapter:
+            lineAdapter_ = std::make_unique<TLineAdapterSource>(
+                TChannelTable::Instance(), settings, *recorder_, std::make_unique<TQtLineInput>());
+            source = lineAdapter_.get();
+            break;
+        case TLineSourceChoice::Kind::Softphone:
+            softphones_ =
+                std::make_unique<TSoftphoneSource>(TChannelTable::Instance(), settings, *recorder_);
+            source = softphones_.get();
+            break;
+        case TLineSourceChoice::Kind::Simulator:
+            break;
     }
     source->OnCallStateChanged = [main](bool active) { main->SetRecordDown(active); };
     log_->LogGeneral(RecordingTexts::kLineSource + source->Name());

@@ -25,6 +25,7 @@ class TCallCompletion;
 class TStorageRuns;
 class TdmRecorder;
 class TLineAdapterSource;
+class TSoftphoneSource;
 class IMixer;
 class TMessageBoxes;
 class TMainController;
@@ -79,6 +80,7 @@ public:
     TdmRecorder* Recorder() const { return recorder_.get(); }
     TCAudioRecorder* AudioRecorder() const { return micRec_.get(); }
     TLineAdapterSource* LineAdapter() const { return lineAdapter_.get(); }
+    TSoftphoneSource* Softphones() const { return softphones_.get(); }
     TCallCompletion* Completion() const { return completion_.get(); }
     TStorageRuns* StorageRuns() const { return storageRuns_.get(); }
     TCallListPrinting* Printing() const { return printing_.get(); }
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<TCallCompletion> completion_;
     std::unique_ptr<TdmRecorder> recorder_;
     std::unique_ptr<TLineAdapterSource> lineAdapter_;
+    std::unique_ptr<TSoftphoneSource> softphones_;
     std::unique_ptr<TDbBackupSchedule> dbBackups_;
     // What the main window's commands reach.
     std::unique_ptr<TTreeFeature> treeFeature_;
