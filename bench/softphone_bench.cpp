@@ -1,11 +1,13 @@
 // The softphone line source on a sound server of its own (bench/softphone_bench.sh starts it,
-// with a "mic" sine source at 1000 Hz): the whole program started with --line-source=softphone.
+// with a microphone "mic" that hears a 1000 Hz tone): the whole program started with
+// --line-source=softphone.
 //   1. CPU while it watches the server with no call (20 s);
 //   2. the time from starting a stand-in softphone (parec and paplay as "Linphone") to the
 //      recording of its streams running;
 //   3. how much of the far end's first second (600 Hz, then 440 Hz) is in the recording.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 #include <cmath>
@@ -36,9 +38,9 @@ double PowerAt(const int16_t* s, size_t n, double hz) {
 }
 
 void Wait(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 }  // namespace
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
     QProcess mic, far;
     mic.setStandardOutputFile(QProcess::nullDevice());
     mic.start("parec", {"--client-name=Linphone", "-d", "mic"});
-    far.start("paplay", {"--client-name=Linphone", "-d", "nullsink", farEnd});
+    // A softphone plays with a short latency (paplay asks for 2 s unless told).
+    far.start("paplay", {"--client-name=Linphone", "--latency-msec=40", "-d", "nullsink", farEnd});
     Wait(6000);
     mic.terminate();
     far.terminate();

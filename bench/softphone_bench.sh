@@ -8,5 +8,10 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 cmake --build "$BUILD" --target softphone_bench >/dev/null
 source bench/pulse_server.sh
-pactl load-module module-sine-source source_name=mic rate=11025 frequency=1000 >/dev/null
+# The microphone: what a sink of its own plays (a source with the latency its clients ask for,
+# as a sound card's is; the sine source hands over its first two seconds at once).
+pactl load-module module-null-sink sink_name=micsink >/dev/null
+pactl load-module module-remap-source source_name=mic master=micsink.monitor >/dev/null
+sox -n -r 11025 -c 1 -b 16 "$T/mic.wav" synth 120 sine 1000 vol 0.5
+paplay --latency-msec=40 -d micsink "$T/mic.wav" &
 "$BUILD/bench/softphone_bench"

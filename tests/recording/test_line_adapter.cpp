@@ -230,6 +230,8 @@ TEST(LineSourceChoice, TheSwitchThenTheVariableOverrideTheConfiguration) {
         {{}, nullptr, 1, K::Adapter, false},
         {{"--line-source=simulator"}, "adapter", 1, K::Simulator, false},
         {{}, "Adapter", 0, K::Adapter, false},
+        {{"--line-source=softphone"}, nullptr, 0, K::Softphone, false},
+        {{}, nullptr, 2, K::Softphone, false},
         {{"--line-source=modem"}, nullptr, 1, K::Adapter, true},
         {{}, "", 1, K::Adapter, false},
     };

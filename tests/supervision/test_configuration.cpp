@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "SupervisionFixture.h"
 #include "SupervisionTexts.h"
@@ -47,9 +47,12 @@ const std::vector<std::pair<QString, QStringList>> kAllKeys = {
       "Thread failure", "AudioEnable", "spnAlarmDuration", "smtpServerEnable", "smtpServer",
       "smtpServerUserID", "Recipient1", "Recipient2", "Recipient3"}},
     {"External tool", {"caption", "comLine", "Executable", "ToolEnable"}},
-    {"Channels", {"Line source", "Voice threshold", "Hang-up time"}},
+    {"Channels",
+     {"Line source", "Voice threshold", "Hang-up time", "Programs that make calls",
+      "Programs never recorded"}},
     {"Backup",
-     {"RecycleHdd", "backupCapacity", "backupFolder", "BackupDevice", "backupDB", "backupDBperiod"}},
+     {"RecycleHdd", "backupCapacity", "backupFolder", "BackupDevice", "backupDB",
+      "backupDBperiod"}},
 };
 
 }  // namespace
@@ -62,7 +65,8 @@ TEST_F(ConfigurationTest, FirstStartWritesEveryKeyCreatesFoldersAndRegisters) {
 
     TIniFile ini(IniPath());  // what is on disk
     for (const auto& [section, keys] : kAllKeys)
-        for (const QString& key : keys) EXPECT_TRUE(ini.ValueExists(section, key)) << (section + "/" + key).toStdString();
+        for (const QString& key : keys)
+            EXPECT_TRUE(ini.ValueExists(section, key)) << (section + "/" + key).toStdString();
     const QString data = globals->AppDataDir;
     EXPECT_EQ(ini.ReadString("General", "SaveFolder", ""), data + "/wav/");
     EXPECT_EQ(ini.ReadString("Backup", "backupFolder", ""), data + "/backup/");
@@ -79,7 +83,8 @@ TEST_F(ConfigurationTest, FirstStartWritesEveryKeyCreatesFoldersAndRegisters) {
     EXPECT_EQ(entry.fileName(), home.Root() + "/config/autostart/Pelmorant.desktop");
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
-    EXPECT_TRUE(text.contains("\nExec=\"" + QCoreApplication::applicationFilePath() + "\" STARTUP\n"))
+    EXPECT_TRUE(
+        text.contains("\nExec=\"" + QCoreApplication::applicationFilePath() + "\" STARTUP\n"))
         << text.toStdString();
     EXPECT_TRUE(Logged(T::kProgramOnStartup));
 
@@ -125,7 +130,7 @@ TEST_F(ConfigurationTest, StoredValuesAreReadAndHeldToTheirRanges) {
         TIniFile ini(IniPath());
         ini.WriteString("General", "selectiveRec", "1");
         ini.WriteString("General", "InFilterDuration", "500");  // above 100
-        ini.WriteString("Alarms", "Call overtime", "7");         // any non-zero is true
+        ini.WriteString("Alarms", "Call overtime", "7");        // any non-zero is true
         ini.WriteString("Alarms", "smtpServer", "mail.example");
         ini.WriteString("External tool", "Executable", "/opt/tools/viewer");
         ini.WriteString("General", "StartUp", "0");
@@ -367,12 +372,14 @@ TEST_F(ConfigurationTest, OtherSettingsCommitRevertAndTitleBarClose) {
     dlg.rdExportFormatItems->button(3)->click();
     dlg.cbxTrimDigits->click();
     dlg.edtTrimDigits->setText("9");
-    dlg.cbxLineSource->setCurrentIndex(1);
+    dlg.cbxLineSource->setCurrentIndex(2);
+    dlg.edtCallPrograms->setText("Linphone, Zoom");
     dlg.spnVoiceThreshold->setValue(-35);
     dlg.spnHangUpTime->setValue(8);
     dlg.btnOk->click();
     TIniFile ini(IniPath());
-    EXPECT_EQ(ini.ReadInteger("Channels", "Line source", -1), 1);
+    EXPECT_EQ(ini.ReadInteger("Channels", "Line source", -1), 2);
+    EXPECT_EQ(ini.ReadString("Channels", "Programs that make calls", ""), "Linphone, Zoom");
     EXPECT_EQ(ini.ReadInteger("Channels", "Voice threshold", 0), -35);
     EXPECT_EQ(ini.ReadInteger("Channels", "Hang-up time", 0), 8);
     EXPECT_EQ(ini.ReadInteger("Alarms", "Call overtime value", 0), 42);
@@ -463,8 +470,9 @@ TEST_F(ConfigurationTest, CaptionsOfTheExportFormatTheBeepAndTheMailServer) {
     TfmConfig& dlg = CreateConfig();
     Show();
     for (const auto& [object, caption] :
-         {std::pair{"rdExportFormat", "  Export data format  "}, std::pair{"chkAudioAlarm", "Enable"},
-          std::pair{"spnAlarmDuration", "Beep for"}, std::pair{"edtServerName", "Server name"}}) {
+         {std::pair{"rdExportFormat", "  Export data format  "},
+          std::pair{"chkAudioAlarm", "Enable"}, std::pair{"spnAlarmDuration", "Beep for"},
+          std::pair{"edtServerName", "Server name"}}) {
         QAccessibleInterface* named =
             QAccessible::queryAccessibleInterface(dlg.findChild<QWidget*>(object));
         ASSERT_NE(named, nullptr) << object;
@@ -669,7 +677,8 @@ TEST_F(ConfigurationTest, StartupRegistrationFollowsTheBoxAtOk) {
 
 TEST_F(ConfigurationTest, AutostartEntryQuotesThePath) {
     const QByteArray text = TStartupRegistration::EntryText("/opt/my tools/Pel\"m$orant");
-    EXPECT_TRUE(text.contains("Exec=\"/opt/my tools/Pel\\\\\"m\\\\$orant\" STARTUP\n")) << text.constData();
+    EXPECT_TRUE(text.contains("Exec=\"/opt/my tools/Pel\\\\\"m\\\\$orant\" STARTUP\n"))
+        << text.constData();
     EXPECT_EQ(TStartupRegistration::QuoteExecArgument("/a%b"), "\"/a%%b\"");
     // Registering and removing the real entry.
     TStartupRegistration real;
