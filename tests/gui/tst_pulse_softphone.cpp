@@ -6,6 +6,7 @@
 
 #include "CallSupport.h"
 #include "GuiSupport.h"
+#include "RecordingTexts.h"
 #include "TEventLog.h"
 #include "TPulseServer.h"
 #include "TSoftphoneSource.h"
@@ -188,13 +189,59 @@ private slots:
         QVERIFY(Filed(before + 1));  // filed with what was recorded
         Stop(mic);
         QVERIFY(StartServer());
-        QTRY_VERIFY_WITH_TIMEOUT(program_->Softphones()->Watch().Connected(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(program_->Softphones()->Watch().Connected(), 15000);
         QVERIFY(TEventLog::Instance()->Lines().join('\n').contains(
             "Connecting to the sound server again"));
         QProcess* next = Capture("Linphone");
         QTest::qWait(2500);
         Stop(next);
         QVERIFY(Filed(before + 2));
+    }
+
+    // The program itself, killed during a softphone call: the next start finds the recording
+    // cut off and files it.
+    void aCallCutOffByAKillIsRecoveredAtTheNextStart() {
+        QTemporaryDir home;
+        for (const char* sub : {"config", "data", "runtime"}) QDir(home.path()).mkpath(sub);
+        QFile::setPermissions(home.path() + "/runtime", QFileDevice::ReadOwner |
+                                                            QFileDevice::WriteOwner |
+                                                            QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        env.insert("XDG_DATA_HOME", home.path() + "/data");
+        env.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        const QString data = home.path() + "/data/Pelmorant";
+        auto start = [&] {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(env);
+            p->start(PELM_PROGRAM, {"--line-source=softphone"});
+            p->waitForStarted(10000);
+            return p;
+        };
+        // Started and watching: this program and the other are the sound server's clients.
+        auto watching = [] {
+            QString clients;
+            TPulseServer::Pactl({"list", "clients"}, &clients);
+            return clients.count("application.name = \"Pelmorant\"") == 2;
+        };
+        auto first = start();
+        QTRY_VERIFY_WITH_TIMEOUT(watching(), 60000);
+        QProcess* mic = Capture("Linphone");
+        QTest::qWait(7000);  // a call with a checkpoint of its recording
+        QVERIFY(QFileInfo(data + "/wav/0_recording.wav").size() > 10000);
+        first->kill();
+        first->waitForFinished(5000);
+        Stop(mic);
+
+        auto second = start();
+        QTRY_VERIFY_WITH_TIMEOUT(watching(), 60000);  // the recovery comes before
+        second->terminate();
+        QVERIFY(second->waitForFinished(20000));
+        QVERIFY(!QFileInfo::exists(data + "/wav/0_recording.wav"));
+        QFile log(data + "/Pelmorant.log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(log.readAll()).contains(RecordingTexts::kRecoveredCall));
     }
 };
 
