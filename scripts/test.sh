@@ -5,8 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 JOBS=$(nproc)
-# Compiled objects are kept by ccache between runs (the three builds share most of them).
+# Compiled objects are kept by ccache between runs (the three builds share most of them), with
+# paths taken relative to the tree, so that another clone of it finds them too.
 export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 
 cmake -S . -B build -G Ninja -DPELM_WERROR=ON
 cmake --build build -j "$JOBS"
