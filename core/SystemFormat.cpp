@@ -22,13 +22,20 @@ std::string Convert(const QString& qt, bool time) {
             i = end + 1;
             continue;
         }
-        if (c == 'd') out += n >= 2 ? "dd" : "d";
-        else if (c == 'M') out += n >= 2 ? "mm" : "m";
-        else if (c == 'y') out += n >= 3 ? "yyyy" : "yy";
-        else if (c == 'h' || c == 'H') out += n >= 2 ? "hh" : "h";
-        else if (c == 'm') out += n >= 2 ? "nn" : "n";
-        else if (c == 's') out += n >= 2 ? "ss" : "s";
-        else if (c == 'z') out += "zzz";
+        if (c == 'd')
+            out += n >= 2 ? "dd" : "d";
+        else if (c == 'M')
+            out += n >= 2 ? "mm" : "m";
+        else if (c == 'y')
+            out += n >= 3 ? "yyyy" : "yy";
+        else if (c == 'h' || c == 'H')
+            out += n >= 2 ? "hh" : "h";
+        else if (c == 'm')
+            out += n >= 2 ? "nn" : "n";
+        else if (c == 's')
+            out += n >= 2 ? "ss" : "s";
+        else if (c == 'z')
+            out += "zzz";
         else if (c == 'A' || c == 'a') {
             if (time) out += "am/pm";
             if (i + n < qt.size() && (qt[i + n] == 'P' || qt[i + n] == 'p')) ++n;
@@ -64,7 +71,7 @@ TVolgaFormatSettings FormatSettingsFromLocale(const QLocale& locale) {
     return f;
 }
 
-const TVolgaFormatSettings& SystemFormat() {
+TVolgaFormatSettings SystemFormat() {
     std::lock_guard<std::mutex> lock(formatMutex);
     if (!current) current = FormatSettingsFromLocale();
     return *current;

@@ -10,8 +10,9 @@
 TVolgaFormatSettings FormatSettingsFromLocale(const QLocale& locale = QLocale::system());
 
 // The format the program uses for every date and time text (settings, log lines, tables).
-// Tests pin it with SetSystemFormat.
-const TVolgaFormatSettings& SystemFormat();
+// Tests pin it with SetSystemFormat. Both may be called from any thread: SystemFormat hands out
+// a copy taken under the lock, so a later SetSystemFormat never changes it under the reader.
+TVolgaFormatSettings SystemFormat();
 void SetSystemFormat(const TVolgaFormatSettings& fmt);
 
 // Date-time text: short date, a space, long time; the time is left out at exactly midnight.

@@ -41,12 +41,13 @@ void TChannelTable::InitChannels(int count) {
         c.Agc = false;
         c.TestCommand = 2;
         c.TestDuration = 0;
-        c.Lock = std::make_shared<std::recursive_mutex>();
         if (c.Tag.isEmpty()) c.Tag = "#" + QString::number(i);
     }
 }
 
-bool TChannelTable::InSchedule(int n) const { return InSchedule(n, NowDateTime()); }
+bool TChannelTable::InSchedule(int n) const {
+    return InSchedule(n, NowDateTime());
+}
 
 bool TChannelTable::InSchedule(int n, TDateTime now) const {
     const Tchannel& c = (*this)[n];
@@ -139,7 +140,6 @@ void TChannelTable::ResetChannel(int n) {
     c.CallerName.clear();
     c.Dtmf.clear();
     c.Idle = true;
-    std::lock_guard<std::recursive_mutex> lock(*c.Lock);
     LogChannel(n, CoreTexts::kChannelReset);
     LogChannel(n, CoreTexts::kIdle);
 }

@@ -1,16 +1,22 @@
 #include "TClock.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
 TClock systemClock;
-TClock* installed = nullptr;
+std::atomic<TClock*> installed{nullptr};
 const QDate kEpoch(1899, 12, 30);
 }  // namespace
 
-TClock& TClock::Instance() { return installed ? *installed : systemClock; }
+TClock& TClock::Instance() {
+    TClock* clock = installed.load(std::memory_order_acquire);
+    return clock ? *clock : systemClock;
+}
 
-void TClock::Install(TClock* clock) { installed = clock; }
+void TClock::Install(TClock* clock) {
+    installed.store(clock, std::memory_order_release);
+}
 
 TDateTime ToDateTime(const QDateTime& dt) {
     double days = static_cast<double>(kEpoch.daysTo(dt.date()));
@@ -27,4 +33,6 @@ QDateTime FromDateTime(TDateTime value) {
                      QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
-TDateTime NowDateTime() { return ToDateTime(TClock::Instance().Now()); }
+TDateTime NowDateTime() {
+    return ToDateTime(TClock::Instance().Now());
+}

@@ -1,4 +1,6 @@
-// The local clock, behind an interface so that tests can set the time.
+// The local clock, behind an interface so that tests can set the time. Instance() may be called
+// from any thread (the installed clock is held in an atomic pointer); a clock is installed by
+// the main thread before the workers that read it start, and outlives them.
 #pragma once
 
 #include <QDateTime>

@@ -1,18 +1,19 @@
 #include "TEventLog.h"
 
-#include <QFile>
-#include <cerrno>
-#include <stdexcept>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <QFile>
+#include <atomic>
+#include <cerrno>
+#include <stdexcept>
 
 #include "SystemFormat.h"
 #include "TAtomicFile.h"
 #include "TClock.h"
 
 namespace {
-TEventLog* instance = nullptr;
+std::atomic<TEventLog*> instance{nullptr};
 }
 
 TEventLog::TEventLog(QObject* parent) : QObject(parent) {}
@@ -127,9 +128,10 @@ int TEventLog::LineCount() const {
 }
 
 void LogChannel(int channel, const QString& message) {
-    if (instance) instance->LogChannel(channel, message);
+    if (TEventLog* log = instance.load(std::memory_order_acquire))
+        log->LogChannel(channel, message);
 }
 
 void LogGeneral(const QString& message) {
-    if (instance) instance->LogGeneral(message);
+    if (TEventLog* log = instance.load(std::memory_order_acquire)) log->LogGeneral(message);
 }

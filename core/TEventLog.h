@@ -36,7 +36,8 @@ public:
     // The line text for a time (exposed for tests).
     static QString FormatLine(double when, int channel, const QString& message);
 
-    // The program's log (null before the log window exists).
+    // The program's log (null before the log window exists). Any thread may read it (an atomic
+    // pointer); the main thread sets it before the workers start and clears it after they end.
     static TEventLog* Instance();
     static void SetInstance(TEventLog* log);
 

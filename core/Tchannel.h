@@ -1,5 +1,7 @@
 // One telephone-line channel: its settings, the state of the call in progress and the details
-// of that call until it is filed.
+// of that call until it is filed. Main thread only: the line sources, the recording path, the
+// configuration and the monitor all run there, and a worker that must change a channel (a
+// storage run taking the channels out of operation) does it in a step on the main thread.
 #pragma once
 
 #include <QString>
@@ -48,7 +50,4 @@ struct Tchannel {
     TWeekSchedule ScheduleEdit{};
     uint8_t TestCommand = 2;
     int32_t TestDuration = 0;
-    // Re-entrant on the owning thread. A copy of the record (the call details handed to
-    // completion and filing are a value copy) shares the channel's lock.
-    std::shared_ptr<std::recursive_mutex> Lock = std::make_shared<std::recursive_mutex>();
 };

@@ -477,11 +477,8 @@ void TfmPelmorantDB::FileCallRecord(const Tchannel& channel, const QDate& date,
 
     if (sizeFailed) {
         globals_.SetSoftErrorText(DatabaseTexts::kFileSizeError);
-        {
-            std::lock_guard<std::recursive_mutex> lock(*channel.Lock);
-            LogGeneral(DatabaseTexts::kFileSizeError);
-            if (settings_.chkSoftErrorAl && SoftwareErrorAlarm) SoftwareErrorAlarm(channel.Number);
-        }
+        LogGeneral(DatabaseTexts::kFileSizeError);
+        if (settings_.chkSoftErrorAl && SoftwareErrorAlarm) SoftwareErrorAlarm(channel.Number);
         // The table's channel, not the copy, leaves operation.
         emit operationLost(channel.Number);
     }

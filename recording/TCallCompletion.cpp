@@ -60,11 +60,9 @@ bool TCallCompletion::Keeps(const Tchannel& c) const {
     const int length = CallLength(c.StartTime, c.StopTime);
     if (!drop && c.InOut == 0) {
         if (settings_.cbxInboundFilter && length <= settings_.spnInboundTime) drop = true;
-        std::lock_guard<std::recursive_mutex> lock(*c.Lock);
         if (!drop && filtered_ && filtered_->IsFiltered(c.CallerId, 0)) drop = true;
     } else if (!drop && c.InOut == 1) {
         if (settings_.cbxOutboundFilter && length <= settings_.spnOutboundTime) drop = true;
-        std::lock_guard<std::recursive_mutex> lock(*c.Lock);
         if (!drop && filtered_ && filtered_->IsFiltered(c.Dtmf, 1)) drop = true;
     }
     return !drop;
@@ -95,7 +93,6 @@ void TCallCompletion::CompleteCall(int n) {
 void TCallCompletion::RejectCall(int n) {
     const QString path = TemporaryPath(n);
     bool removed = QFile::remove(path);
-    std::lock_guard<std::recursive_mutex> lock(*channels_[n].Lock);
     if (removed)
         LogChannel(n, RecordingTexts::kRejected);
     else
@@ -122,7 +119,6 @@ void TCallCompletion::FileCall(int n) {
         // call is filed without a recording rather than as an empty file.
         QFile::remove(temporary);
         copy.FileName.clear();
-        std::lock_guard<std::recursive_mutex> lock(*copy.Lock);
         LogChannel(n, RecordingTexts::kNoAudio);
     } else if (settings_.cbxRecordCalls != 3) {
         // A call of this channel that started in the same second has the name already: this
@@ -131,13 +127,10 @@ void TCallCompletion::FileCall(int n) {
             RenameToOwnName(temporary, settings_.edtFolder, n, copy.StartTime, ext);
         if (name.isEmpty()) {
             globals_.SetSoftErrorText(RecordingTexts::kRenameFailed);
-            {
-                std::lock_guard<std::recursive_mutex> lock(*copy.Lock);
-                LogGeneral(RecordingTexts::kRenameFailed);
-                if (settings_.chkSoftErrorAl && alarms_) {
-                    alarms_->QueueSoftwareAlarm(n);
-                    alarms_->SendSoftwareErrorMail();
-                }
+            LogGeneral(RecordingTexts::kRenameFailed);
+            if (settings_.chkSoftErrorAl && alarms_) {
+                alarms_->QueueSoftwareAlarm(n);
+                alarms_->SendSoftwareErrorMail();
             }
             channels_.ResetChannel(n);
             channels_[n].Operation = false;
@@ -151,10 +144,7 @@ void TCallCompletion::FileCall(int n) {
         copy.Dtmf.clear();
     else
         copy.CallerName.clear();
-    {
-        std::lock_guard<std::recursive_mutex> lock(*copy.Lock);
-        db_.AddCall(copy);
-    }
+    db_.AddCall(copy);
     const double limit = static_cast<double>(settings_.speMainStorageCap) * 0.98 * 1024.0;
     if (static_cast<double>(globals_.UsedSpaceKb.load()) >= limit && storage_) {
         if (settings_.chkRecycleHdd) {

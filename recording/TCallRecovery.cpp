@@ -223,7 +223,6 @@ bool TCallRecovery::FileFound(int channel, TDateTime start, TDateTime stop, cons
     Tchannel c = FoundCall(channel, start, stop);
     c.FileName = fileName;
     try {
-        std::lock_guard<std::recursive_mutex> lock(*c.Lock);
         db_.AddRecoveredCall(c, RecordingTexts::kRecoveredMemo);
     } catch (const std::exception& e) {
         // The recording keeps its name: the next start files it.

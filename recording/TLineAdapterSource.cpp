@@ -211,10 +211,7 @@ void TLineAdapterSource::StartLineCall(int l, const TLineEvent& e) {
     c.CallerName = e.HasCallerId ? QString::fromStdString(e.Name) : QString();
     c.Dtmf.clear();
     line.announced = e.HasCallerId;
-    {
-        std::lock_guard<std::recursive_mutex> lock(*c.Lock);
-        LogLine(l, T::kLineStart);
-    }
+    LogLine(l, T::kLineStart);
     if (!path_.BeginRecording(l)) return;
     ++line.generation;
     line.call = Line::Call::Line;
@@ -265,10 +262,7 @@ void TLineAdapterSource::RecordClick() {
         c.CallerId.clear();
         c.CallerName.clear();
         c.Dtmf.clear();
-        {
-            std::lock_guard<std::recursive_mutex> lock(*c.Lock);
-            LogLine(l, T::kOnDemandStart);
-        }
+        LogLine(l, T::kOnDemandStart);
         if (!path_.BeginRecording(l)) break;
         ++line.generation;
         line.call = Line::Call::OnDemand;

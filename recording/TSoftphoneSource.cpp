@@ -229,10 +229,7 @@ void TSoftphoneSource::Begin(const TSoftphoneCalls::Step& step) {
     c.CallerId = step.Name;
     c.CallerName.clear();
     c.Dtmf.clear();
-    {
-        std::lock_guard<std::recursive_mutex> lock(*c.Lock);
-        LogChannel(n, T::kSoftphoneStart + step.Name);
-    }
+    LogChannel(n, T::kSoftphoneStart + step.Name);
     if (!path_.BeginRecording(n)) {
         calls_->Ignore(step.Program);
         active_.erase(it);
@@ -305,10 +302,7 @@ void TSoftphoneSource::RecordClick() {
         c.CallerId.clear();
         c.CallerName.clear();
         c.Dtmf.clear();
-        {
-            std::lock_guard<std::recursive_mutex> lock(*c.Lock);
-            LogChannel(n, T::kOnDemandStart);
-        }
+        LogChannel(n, T::kOnDemandStart);
         if (path_.BeginRecording(n)) {
             onDemandCapture_ = std::make_unique<TPulseCapture>(watch_->Context(), QString());
             TLineChannelRecorder* rec = recorders_[size_t(n)].get();

@@ -116,10 +116,7 @@ void TdmRecorder::StartCall() {
         c.CallerId = TSampleCallers::CallerNumbers[static_cast<size_t>(k)];
         c.CallerName = TSampleCallers::CallerNames[static_cast<size_t>(k)];
     }
-    {
-        std::lock_guard<std::recursive_mutex> lock(*c.Lock);
-        LogChannel(channel, RecordingTexts::kDemoStart);
-    }
+    LogChannel(channel, RecordingTexts::kDemoStart);
     BeginRecording(channel);
 }
 
@@ -155,7 +152,6 @@ bool TdmRecorder::BeginRecording(int n) {
     c.Idle = false;
     if (std::find(recording_.begin(), recording_.end(), n) == recording_.end())
         recording_.push_back(n);
-    std::lock_guard<std::recursive_mutex> lock(*c.Lock);
     LogChannel(n, RecordingTexts::kRecording);
     return true;
 }
@@ -170,10 +166,7 @@ void TdmRecorder::EndRecording(int n, const QString& stopLine, TDateTime stopTim
     rec.Stop();
     if (mixer_ && &rec == &micRec_) mixer_->RestoreRecordingInput();
     Tchannel& c = channels_[n];
-    {
-        std::lock_guard<std::recursive_mutex> lock(*c.Lock);
-        LogChannel(n, stopLine.isEmpty() ? QString(RecordingTexts::kDemoStop) : stopLine);
-    }
+    LogChannel(n, stopLine.isEmpty() ? QString(RecordingTexts::kDemoStop) : stopLine);
     c.StopTime = stopTime > 0 ? stopTime : NowDateTime();
     completion_.CompleteCall(n);
     if (!AnyRecording()) timer1_->stop();
@@ -209,7 +202,6 @@ bool TdmRecorder::CheckOvertime(int n) {
         else
             RecordClick();
     }
-    std::lock_guard<std::recursive_mutex> lock(*c.Lock);
     if (settings_.chkCalloverAl && alarms_) alarms_->SendOverTimeMail(n);
     return true;
 }
