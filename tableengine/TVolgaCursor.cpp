@@ -62,26 +62,6 @@ void PutU32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const ch
 void PutI16(std::string& out, int16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); }
 void SetU32(std::string& out, size_t at, uint32_t v) { std::memcpy(out.data() + at, &v, 4); }
 
-char TypeChar(TVolgaFieldType t) {
-    switch (t) {
-        case TVolgaFieldType::SmallInt: return 'l';
-        case TVolgaFieldType::Integer: return 'i';
-        case TVolgaFieldType::Int64: return 'e';
-        case TVolgaFieldType::Boolean: return 'b';
-        case TVolgaFieldType::Double: return 'f';
-        case TVolgaFieldType::Currency: return 'c';
-        case TVolgaFieldType::Date: return 'd';
-        case TVolgaFieldType::Time: return 'v';
-        case TVolgaFieldType::DateTime: return 't';
-        case TVolgaFieldType::AutoInc: return 'a';
-        case TVolgaFieldType::BLOB: return 'o';
-        case TVolgaFieldType::Memo: return 'm';
-        case TVolgaFieldType::FmtMemo: return 'r';
-        case TVolgaFieldType::Graphic: return 'g';
-        default: return 's';
-    }
-}
-
 char SmallStrLengthChar(int len) {
     return static_cast<char>(len < 10 ? '0' + len : 'A' + (len - 10));
 }
@@ -99,7 +79,7 @@ void AppendEntry(std::string& out, const std::string& alias, const std::string& 
     } else if (unknownType) {
         out += 's';
     } else {
-        out += TypeChar(type);
+        out += VolgaTypeLetter(type);
         if (type == TVolgaFieldType::String) out += std::to_string(size);
     }
     if (!def.empty() || !extra.empty()) {
@@ -239,21 +219,12 @@ bool TVolgaCursor::ParseSection(std::string_view section, uint32_t fieldCount) {
         }
         if (typeText.empty()) return false;
         char tc = typeText[0];
+        if (const std::optional<TVolgaFieldType> t = VolgaTypeOfLetter(tc)) {
+            f->SetType(*t, 0);
+            AddField(std::move(f));
+            continue;
+        }
         switch (tc) {
-            case 'l': f->SetType(TVolgaFieldType::SmallInt, 0); break;
-            case 'i': f->SetType(TVolgaFieldType::Integer, 0); break;
-            case 'e': f->SetType(TVolgaFieldType::Int64, 0); break;
-            case 'b': f->SetType(TVolgaFieldType::Boolean, 0); break;
-            case 'f': f->SetType(TVolgaFieldType::Double, 0); break;
-            case 'c': f->SetType(TVolgaFieldType::Currency, 0); break;
-            case 'd': f->SetType(TVolgaFieldType::Date, 0); break;
-            case 'v': f->SetType(TVolgaFieldType::Time, 0); break;
-            case 't': f->SetType(TVolgaFieldType::DateTime, 0); break;
-            case 'a': f->SetType(TVolgaFieldType::AutoInc, 0); break;
-            case 'o': f->SetType(TVolgaFieldType::BLOB, 0); break;
-            case 'm': f->SetType(TVolgaFieldType::Memo, 0); break;
-            case 'r': f->SetType(TVolgaFieldType::FmtMemo, 0); break;
-            case 'g': f->SetType(TVolgaFieldType::Graphic, 0); break;
             case 's': {
                 int len = 100;
                 if (typeText.size() > 1) {

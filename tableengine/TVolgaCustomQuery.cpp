@@ -37,19 +37,6 @@ constexpr size_t kMaxSectionLength = 99999;
                      name.c_str()));
 }
 
-std::vector<std::string> SplitNames(const std::string& names) {
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos <= names.size()) {
-        size_t end = names.find(';', pos);
-        if (end == std::string::npos) end = names.size();
-        std::string n = VolgaTrim(std::string_view(names).substr(pos, end - pos));
-        if (!n.empty()) out.push_back(n);
-        pos = end + 1;
-    }
-    return out;
-}
-
 bool IsTextType(TVolgaFieldType t) {
     return t == TVolgaFieldType::SmallStr || t == TVolgaFieldType::String ||
            t == TVolgaFieldType::Memo || t == TVolgaFieldType::FmtMemo;
@@ -194,26 +181,6 @@ void CopyValue(const TVolgaField& from, const TVolgaRecordData& src, const TVolg
     if (static_cast<size_t>(from.Offset) + from.DataSize > src.Bytes.size()) return;
     std::memcpy(dst.Bytes.data() + to.Offset, src.Bytes.data() + from.Offset,
                 std::min(from.DataSize, to.DataSize));
-}
-
-char TypeChar(TVolgaFieldType t) {
-    switch (t) {
-        case TVolgaFieldType::SmallInt: return 'l';
-        case TVolgaFieldType::Integer: return 'i';
-        case TVolgaFieldType::Int64: return 'e';
-        case TVolgaFieldType::Boolean: return 'b';
-        case TVolgaFieldType::Double: return 'f';
-        case TVolgaFieldType::Currency: return 'c';
-        case TVolgaFieldType::Date: return 'd';
-        case TVolgaFieldType::Time: return 'v';
-        case TVolgaFieldType::DateTime: return 't';
-        case TVolgaFieldType::AutoInc: return 'a';
-        case TVolgaFieldType::BLOB: return 'o';
-        case TVolgaFieldType::Memo: return 'm';
-        case TVolgaFieldType::FmtMemo: return 'r';
-        case TVolgaFieldType::Graphic: return 'g';
-        default: return 's';
-    }
 }
 
 // A name as a field description entry can hold it: no blanks or control characters (and, for
@@ -594,7 +561,7 @@ void TVolgaCustomQuery::PrepareInternal() {
     for (TVolgaQGroupField& g : st.GroupBy) checkAlias(g.Alias, g.Name);
 
     // The updatable origin, moved to the front.
-    if (!Origin.empty() && !SplitNames(UniqueFieldNames).empty() && !folds_) {
+    if (!Origin.empty() && !VolgaSplitNames(UniqueFieldNames).empty() && !folds_) {
         int o = TableIndex(Origin);
         if (o >= 0 && tables_[static_cast<size_t>(o)].FileBased) {
             tables_[static_cast<size_t>(o)].Origin = true;
@@ -1021,7 +988,7 @@ std::unique_ptr<TVolgaCursor> TVolgaCustomQuery::BuildResult(
         if (c.Type == TVolgaFieldType::SmallStr) {
             section += static_cast<char>(c.Size < 10 ? '0' + c.Size : 'A' + (c.Size - 10));
         } else {
-            section += TypeChar(c.Type);
+            section += VolgaTypeLetter(c.Type);
             if (c.Type == TVolgaFieldType::String) section += std::to_string(c.Size);
         }
         if (!c.DefaultValue.empty()) {
@@ -1214,7 +1181,7 @@ void TVolgaCustomQuery::WriteBack() {
             columns.emplace_back(rc.Field(static_cast<int>(k)), oc.Field(columns_[k].SourceField));
     std::vector<Pair> keys;
     std::string missing;
-    for (const std::string& name : SplitNames(UniqueFieldNames)) {
+    for (const std::string& name : VolgaSplitNames(UniqueFieldNames)) {
         auto it = std::find_if(columns.begin(), columns.end(),
                                [&](const Pair& p) { return VolgaSameTextCI(p.first->Name, name); });
         if (it == columns.end()) {

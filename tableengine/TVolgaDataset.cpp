@@ -30,20 +30,6 @@ TDateTime SystemNow() {
     return date + time;
 }
 
-// Splits a ";"-separated name list.
-std::vector<std::string> SplitNames(const std::string& names) {
-    std::vector<std::string> out;
-    size_t pos = 0;
-    while (pos <= names.size()) {
-        size_t end = names.find(';', pos);
-        if (end == std::string::npos) end = names.size();
-        std::string n = VolgaTrim(std::string_view(names).substr(pos, end - pos));
-        if (!n.empty()) out.push_back(n);
-        pos = end + 1;
-    }
-    return out;
-}
-
 }  // namespace
 
 TVolgaDataset::TVolgaDataset(TVolgaDatabase* database) { SetDatabase(database); }
@@ -71,7 +57,7 @@ void TVolgaDataset::ApplyMasterLink() {
     }
     std::vector<TVolgaValue> values;
     if (master_->CurrentRecord()) {
-        for (const std::string& name : SplitNames(MasterFields))
+        for (const std::string& name : VolgaSplitNames(MasterFields))
             values.push_back(master_->FieldByName(name).Value());
     }
     if (values.empty()) {
@@ -280,7 +266,7 @@ void TVolgaDataset::ComputeCalcFields(const TVolgaRecordData* data, CalcArea& ar
                 !f->LookupDataSet->Active())
                 continue;
             std::vector<TVolgaValue> keys;
-            for (const std::string& k : SplitNames(f->KeyFields)) keys.push_back(FieldByName(k).Value());
+            for (const std::string& k : VolgaSplitNames(f->KeyFields)) keys.push_back(FieldByName(k).Value());
             std::vector<TVolgaValue> r =
                 f->LookupDataSet->Lookup(f->LookupKeyFields, keys, f->LookupResultField);
             if (!r.empty()) area.Values[static_cast<size_t>(f->calcSlot_)] = r[0];
@@ -813,7 +799,7 @@ std::vector<TVolgaField*> TVolgaDataset::PrepareKeyBuffer(const std::string& fie
                                                           bool& emptyValue) {
     std::vector<TVolgaField*> keys;
     emptyValue = false;
-    for (const std::string& name : SplitNames(fieldNames)) {
+    for (const std::string& name : VolgaSplitNames(fieldNames)) {
         TVolgaDataField* df = FindField(name);
         if (!df) Error(VolgaFormat("Field '%s' not found", name.c_str()));
         if (df->Calculated() || !df->stored_ || IsBlobType(df->stored_->DataType))
@@ -838,7 +824,7 @@ std::vector<TVolgaField*> TVolgaDataset::PrepareKeyBuffer(const std::string& fie
 void TVolgaDataset::FindKey(const std::vector<TVolgaField*>& keys, int& index) {
     index = -1;
     // Binary search when the visible list is sorted on the searched fields.
-    std::vector<std::string> idx = SplitNames(indexFieldNames_);
+    std::vector<std::string> idx = VolgaSplitNames(indexFieldNames_);
     bool prefix = sorted_ && !(sortOptions_ & vsoCaseInsensitive) && idx.size() >= keys.size();
     for (size_t i = 0; prefix && i < keys.size(); ++i)
         if (!VolgaSameTextCI(idx[i], keys[i]->Name)) prefix = false;
@@ -923,7 +909,7 @@ std::vector<TVolgaValue> TVolgaDataset::Lookup(const std::string& fieldNames,
     int found = -1;
     FindKey(keys, found);
     if (found < 0) return out;
-    for (const std::string& name : SplitNames(resultFields)) {
+    for (const std::string& name : VolgaSplitNames(resultFields)) {
         TVolgaDataField& f = FieldByName(name);
         out.push_back(ValueAt(found, f.FieldNo()));
     }
@@ -1012,7 +998,7 @@ void TVolgaDataset::EmptyTable() {
 void TVolgaDataset::Refresh() {
     CheckActive();
     std::vector<TVolgaValue> remembered;
-    std::vector<std::string> uniqueNames = SplitNames(UniqueFieldNames);
+    std::vector<std::string> uniqueNames = VolgaSplitNames(UniqueFieldNames);
     if (CurrentRecord() && !uniqueNames.empty()) {
         for (const std::string& n : uniqueNames) {
             TVolgaDataField* f = FindField(n);

@@ -6,71 +6,24 @@
 #include <string>
 
 #include "EVolgaError.h"
+#include "VolgaText.h"
 
 namespace {
 
 // At most this many items may follow a multi-character wildcard.
 constexpr int kMaxWildcardItems = 30;
 
-locale_t Utf8Locale() {
-    static locale_t loc = [] {
-        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        if (!l) l = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-        return l;
-    }();
-    return loc;
-}
-
-// Decodes the UTF-8 character at s[i] and advances i. A byte that does not start a well-formed
-// sequence stands for itself (mapped to U+DC80..U+DCFF, so it cannot equal a real character).
-char32_t DecodeAt(std::string_view s, size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-        ++i;
-        return c;
-    }
-    int len;
-    char32_t cp;
-    if ((c & 0xE0) == 0xC0) {
-        len = 1;
-        cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-        len = 2;
-        cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-        len = 3;
-        cp = c & 0x07;
-    } else {
-        ++i;
-        return 0xDC00 + c;
-    }
-    if (s.size() - i <= static_cast<size_t>(len)) {
-        ++i;
-        return 0xDC00 + c;
-    }
-    for (int k = 1; k <= len; ++k) {
-        unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-            ++i;
-            return 0xDC00 + c;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    i += static_cast<size_t>(len) + 1;
-    return cp;
-}
-
 char32_t UpperOf(char32_t cp) {
     if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
     if (cp >= 0xDC80 && cp <= 0xDCFF) return cp;
-    return static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), Utf8Locale()));
+    return static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), VolgaUtf8Locale()));
 }
 
 }  // namespace
 
 char32_t TVolgaMask::EscapeCharacter(std::string_view text) {
     size_t i = 0;
-    const char32_t cp = text.empty() ? kNoEscape : DecodeAt(text, i);
+    const char32_t cp = text.empty() ? kNoEscape : VolgaDecodeUtf8(text, i);
     if (cp == kNoEscape || i != text.size())
         throw EVolgaError(VolgaFormat("'%.*s' is an invalid escape character",
                                       static_cast<int>(text.size()), text.data()));
@@ -90,12 +43,12 @@ TVolgaMask::TVolgaMask(std::string_view pattern, char32_t escape) {
     };
     size_t i = 0;
     while (i < pattern.size()) {
-        char32_t cp = DecodeAt(pattern, i);
+        char32_t cp = VolgaDecodeUtf8(pattern, i);
         ++position;
         const bool escaped = cp == escape;
         if (escaped) {
             if (i >= pattern.size()) invalid();
-            cp = DecodeAt(pattern, i);
+            cp = VolgaDecodeUtf8(pattern, i);
             ++position;
         }
         if (!escaped && (cp == '%' || cp == '*')) {
@@ -133,7 +86,7 @@ inline char32_t NextUpper(std::string_view s, size_t& i) {
         ++i;
         return (c >= 'a' && c <= 'z') ? c - 32u : c;
     }
-    return UpperOf(DecodeAt(s, i));
+    return UpperOf(VolgaDecodeUtf8(s, i));
 }
 
 // The first position at or after `t` where the literal `upper` occurs, or s.size().
@@ -152,7 +105,7 @@ size_t FindLiteral(std::string_view s, size_t t, char32_t upper) {
                 continue;
             }
             size_t next = t;
-            if (UpperOf(DecodeAt(s, next)) == upper) return t;
+            if (UpperOf(VolgaDecodeUtf8(s, next)) == upper) return t;
             t = next;
         }
         return n;
@@ -203,7 +156,7 @@ bool TVolgaMask::Matches(std::string_view text) const {
             continue;
         }
         if (!haveStar || starText >= n) return false;
-        DecodeAt(text, starText);
+        VolgaDecodeUtf8(text, starText);
         t = starText;
         p = starItem;
     }

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-locale_t Utf8Locale() {
+locale_t VolgaUtf8Locale() {
     static locale_t loc = [] {
         locale_t l = newlocale(LC_CTYPE_MASK | LC_COLLATE_MASK, "C.UTF-8", static_cast<locale_t>(0));
         if (!l) l = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
@@ -17,8 +15,7 @@ locale_t Utf8Locale() {
     return loc;
 }
 
-// Decodes one UTF-8 character at s[i]; invalid bytes decode as themselves (Latin-1).
-char32_t Decode(std::string_view s, size_t& i) {
+char32_t VolgaDecodeUtf8(std::string_view s, size_t& i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     int len = 0;
     char32_t cp = 0;
@@ -53,6 +50,8 @@ char32_t Decode(std::string_view s, size_t& i) {
     i += len + 1;
     return cp;
 }
+
+namespace {
 
 void Encode(char32_t cp, std::string& out) {
     if (cp >= 0xDC80 && cp <= 0xDCFF) {
@@ -89,10 +88,10 @@ std::string VolgaUpper(std::string_view s) {
         for (char c : s) out.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
         return out;
     }
-    locale_t loc = Utf8Locale();
+    locale_t loc = VolgaUtf8Locale();
     size_t i = 0;
     while (i < s.size()) {
-        char32_t cp = Decode(s, i);
+        char32_t cp = VolgaDecodeUtf8(s, i);
         if (cp < 0xDC80 || cp > 0xDCFF) cp = static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc));
         Encode(cp, out);
     }
@@ -147,4 +146,17 @@ std::string VolgaTrim(std::string_view s) {
     while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
     return std::string(s.substr(b, e - b));
+}
+
+std::vector<std::string> VolgaSplitNames(const std::string& names) {
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (pos <= names.size()) {
+        size_t end = names.find(';', pos);
+        if (end == std::string::npos) end = names.size();
+        std::string n = VolgaTrim(std::string_view(names).substr(pos, end - pos));
+        if (!n.empty()) out.push_back(n);
+        pos = end + 1;
+    }
+    return out;
 }

@@ -1,5 +1,7 @@
 #include "VolgaTypes.h"
 
+#include <utility>
+
 const char* VolgaFieldTypeName(TVolgaFieldType type) {
     static const char* const kNames[] = {"Unknown", "SmallInt", "Integer", "Int64",   "Boolean",
                                          "Double",  "Currency", "Date",    "Time",    "DateTime",
@@ -7,6 +9,30 @@ const char* VolgaFieldTypeName(TVolgaFieldType type) {
                                          "FmtMemo", "Graphic"};
     auto i = static_cast<unsigned>(type);
     return i < sizeof(kNames) / sizeof(kNames[0]) ? kNames[i] : "Unknown";
+}
+
+namespace {
+constexpr std::pair<TVolgaFieldType, char> kLetters[] = {
+    {TVolgaFieldType::SmallInt, 'l'}, {TVolgaFieldType::Integer, 'i'},
+    {TVolgaFieldType::Int64, 'e'},    {TVolgaFieldType::Boolean, 'b'},
+    {TVolgaFieldType::Double, 'f'},   {TVolgaFieldType::Currency, 'c'},
+    {TVolgaFieldType::Date, 'd'},     {TVolgaFieldType::Time, 'v'},
+    {TVolgaFieldType::DateTime, 't'}, {TVolgaFieldType::AutoInc, 'a'},
+    {TVolgaFieldType::BLOB, 'o'},     {TVolgaFieldType::Memo, 'm'},
+    {TVolgaFieldType::FmtMemo, 'r'},  {TVolgaFieldType::Graphic, 'g'},
+};
+}  // namespace
+
+char VolgaTypeLetter(TVolgaFieldType type) {
+    for (const auto& [t, letter] : kLetters)
+        if (t == type) return letter;
+    return 's';
+}
+
+std::optional<TVolgaFieldType> VolgaTypeOfLetter(char letter) {
+    for (const auto& [t, l] : kLetters)
+        if (l == letter) return t;
+    return std::nullopt;
 }
 
 TVolgaFieldType EngineTypeOf(TFieldType declared, int size) {

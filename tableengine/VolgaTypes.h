@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Engine type code of a stored field; the value is the code written into the cursor.
@@ -27,6 +28,10 @@ enum class TVolgaFieldType : uint8_t {
 
 // The engine's own name of a type code ("SmallInt", "BLOB", ...).
 const char* VolgaFieldTypeName(TVolgaFieldType type);
+// The letter of a field type in a table file's field descriptions ('s' for the strings, whose
+// length follows), and the type of a letter (none for 's' and the short-string lengths).
+char VolgaTypeLetter(TVolgaFieldType type);
+std::optional<TVolgaFieldType> VolgaTypeOfLetter(char letter);
 
 // True for the types whose value lives in a separate allocation (String and the BLOB family).
 inline bool IsVarType(TVolgaFieldType t) {
