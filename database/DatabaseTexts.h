@@ -7,6 +7,7 @@ inline constexpr const char* kPrivateNumber = "PRIVATE NUMBER";
 inline constexpr const char* kLongDistance = "LONG DISTANCE";
 inline constexpr const char* kSmdr = "SMDR";
 inline constexpr const char* kFileSizeError = "round(fileSizeByName";
+inline constexpr const char* kFiledIn = "Filed in ";
 inline constexpr const char* kTreeFromIniFailed = "TreeFromIni function failed";
 inline constexpr const char* kTreeFromTableFailed = "TreeFromVolgaTbl function failed";
 inline constexpr const char* kMainNotDeleted = "Main folder can not be deleted";

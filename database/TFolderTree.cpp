@@ -55,6 +55,16 @@ void TFolderTree::SetExpanded(QStandardItem* node, bool expanded) {
 
 QStandardItem* TFolderTree::ParentOf(QStandardItem* node) { return node ? node->parent() : nullptr; }
 
+QString TFolderTree::PathOf(const QString& folderId) const {
+    for (QStandardItem* node : Nodes()) {
+        if (FolderId(node) != folderId) continue;
+        QStringList parts;
+        for (QStandardItem* n = node; n; n = n->parent()) parts.prepend(n->text());
+        return parts.join('/');
+    }
+    return QString();
+}
+
 QStandardItem* TFolderTree::NewNode(const QString& text, const QString& folderId) {
     auto* item = new QStandardItem(text);
     item->setData(folderId, FolderIdRole);

@@ -37,6 +37,9 @@ public:
     static bool Expanded(const QStandardItem* node);
     static void SetExpanded(QStandardItem* node, bool expanded);
     static QStandardItem* ParentOf(QStandardItem* node);  // null for a root
+    // The folder's place in the tree, its ancestors' texts and its own joined by "/" (e.g.
+    // "2026/December 2026/2026-12-11"); empty when no folder has that id.
+    QString PathOf(const QString& folderId) const;
 
     // Nodes. New nodes are not editable until the view starts editing them.
     QStandardItem* NewNode(const QString& text, const QString& folderId);

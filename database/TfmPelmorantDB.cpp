@@ -489,6 +489,7 @@ void TfmPelmorantDB::FileCallRecord(const Tchannel& channel, const QDate& date,
     if (tblCalls.Active() && recNo > 0) tblCalls.SetRecNo(recNo);
     if (CallsModel) CallsModel->EndUpdate();
     if (!wasOpen) tblCalls.Close();
+    emit callFiled(channel.Number, folderId);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -89,6 +89,9 @@ public:
     std::function<void(int channel)> SoftwareErrorAlarm;
 
 signals:
+    // A call was filed (its record saved) in the folder `folderId`; `channel` is its channel's
+    // number. What reacts to filed calls listens here.
+    void callFiled(int channel, const QString& folderId);
     // A channel whose call could not be filed properly leaves operation.
     void operationLost(int channel);
     // Summing the used space of a large table: `position` of `total` records; -1 when done.

@@ -33,6 +33,7 @@
 #include "TFileActionsFeature.h"
 #include "TFilteredNumbers.h"
 #include "TFolderTreeView.h"
+#include "TFiledCallLog.h"
 #include "TLineAdapterSource.h"
 #include "TLineSourceChoice.h"
 #include "TLiveSettings.h"
@@ -116,6 +117,7 @@ TPelmApplication::~TPelmApplication() {
     search_.reset();
     searchModel_.reset();
     loggerModel_.reset();
+    filedCallLog_.reset();
     dbWindow_.reset();
     db_.reset();
     logWindow_.reset();
@@ -200,6 +202,7 @@ bool TPelmApplication::Start() {
         bar->setValue(step);
         bar->show();
     };
+    filedCallLog_ = std::make_unique<TFiledCallLog>(*db_);
     connect(db_.get(), &TfmPelmorantDB::operationLost, this,
             [](int channel) { TChannelTable::Instance()[channel].Operation = false; });
 

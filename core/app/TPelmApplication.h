@@ -25,6 +25,7 @@ class TCallCompletion;
 class TStorageRuns;
 class TdmRecorder;
 class TLineAdapterSource;
+class TFiledCallLog;
 class TSoftphoneSource;
 class IMixer;
 class TMessageBoxes;
@@ -125,6 +126,7 @@ private:
     std::unique_ptr<TCallCompletion> completion_;
     std::unique_ptr<TdmRecorder> recorder_;
     std::unique_ptr<TLineAdapterSource> lineAdapter_;
+    std::unique_ptr<TFiledCallLog> filedCallLog_;
     std::unique_ptr<TSoftphoneSource> softphones_;
     std::unique_ptr<TDbBackupSchedule> dbBackups_;
     // What the main window's commands reach.

@@ -4,6 +4,7 @@
 
 #include "DatabaseFixture.h"
 #include "TChannelTable.h"
+#include "TFiledCallLog.h"
 #include "TVolgaTable.h"
 #include "TfmPelmorantDB.h"
 
@@ -161,8 +162,10 @@ TEST_F(CallsDatabaseTest, UnreadableRecordingStillFiledAndChannelLeavesOperation
 
 TEST_F(CallsDatabaseTest, PerDateFilingCreatesOnlyWhatIsMissing) {
     auto db = OpenDb();
+    TFiledCallLog filed(*db);
     WriteRecording("a.wav", 100);
     db->AddCall(Call(0, "a.wav"));
+    EXPECT_TRUE(log.Lines().last().endsWith("(Filed in 2026/December 2026/2026-12-09)"));
     // Main > 2026 > December 2026 > 2026-12-09
     ASSERT_EQ(db->Tree.Count(), 4);
     QStandardItem* date = db->Tree.NodeAt(3);
