@@ -388,4 +388,3 @@ bool TVolgaCursor::LoadInternal(std::string_view imageIn, std::string& message, 
     }
     return true;
 }
-
