@@ -57,6 +57,12 @@ protected:
 
 private:
     void PrepareInternal();
+    void AddTables();
+    void CheckAliases();
+    void PlaceOrigin();
+    void MarkGrouping();
+    void SplitConditions();
+    void AddJoinLink(const TVolgaCField& c, int lt, int rt);
     void Evaluate(std::unique_ptr<TVolgaCursor>& result);
     std::string SubstituteParams() const;
     int TableIndex(const std::string& alias) const;
@@ -70,6 +76,8 @@ private:
                std::vector<char>& joined) const;
     std::vector<TVolgaRecord*> Candidates(int table) const;
     std::unique_ptr<TVolgaCursor> BuildResult(const std::vector<TVolgaRecord*>& tuples) const;
+    std::vector<TVolgaRecordData> ResultRows(const TVolgaCursor& result,
+                                             const std::vector<TVolgaRecord*>& tuples) const;
     void WriteBack();
     void ReleaseTables();
 

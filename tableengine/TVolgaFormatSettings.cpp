@@ -1,43 +1,18 @@
+// TVolgaFormatSettings: the text forms of dates, times and numbers, the stored encodings and the
+// calendar helpers. Parsing is in VolgaFormatParse.cpp.
 #include "TVolgaFormatSettings.h"
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
+#include "VolgaFormatInternal.h"
+
+using namespace VolgaFormats;
+
 namespace {
-
-constexpr int64_t kMsPerDay = kMSecsPerDay;
-
-// ---------------------------------------------------------------------------------------------
-// Calendar arithmetic over the proleptic Gregorian calendar. Day numbers are those of the Date
-// encoding: 1 January of year 1 is day 1.
-
-constexpr bool IsLeapYear(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-constexpr int DaysInMonth(int y, int m) {
-    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return (m == 2 && IsLeapYear(y)) ? 29 : kDays[m - 1];
-}
-
-constexpr int64_t DayNumberOf(int y, int m, int d) {
-    constexpr int kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    int64_t p = y - 1;
-    int64_t n = p * 365 + p / 4 - p / 100 + p / 400 + kBefore[m - 1] + d;
-    if (m > 2 && IsLeapYear(y)) ++n;
-    return n;
-}
-
-constexpr int64_t kMaxDayNumber = DayNumberOf(9999, 12, 31);
-static_assert(DayNumberOf(1899, 12, 30) == kVolgaDateDelta);
-
-bool ValidDate(int y, int m, int d) {
-    return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m);
-}
 
 // Inverse of DayNumberOf for 1 <= n <= kMaxDayNumber.
 void CivilOf(int64_t n, int& y, int& m, int& d) {
@@ -78,84 +53,98 @@ TimeStamp ToTimeStamp(TDateTime value) {
     return ts;
 }
 
-TDateTime ComposeDateTime(double days, int64_t ms) {
-    double frac = static_cast<double>(ms) / static_cast<double>(kMsPerDay);
-    return days < 0 ? days - frac : days + frac;
+void AppendNumber(std::string& out, int64_t v, int width) {
+    std::string digits = std::to_string(v);
+    if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), '0');
+    out += digits;
 }
 
-int CurrentYear() {
-    using namespace std::chrono;
-    year_month_day ymd{floor<days>(system_clock::now())};
-    return static_cast<int>(ymd.year());
+// The elements of a format string. A long list of values is formatted with the same one or two
+// formats (a date and a time, say): the last two are kept per thread.
+const std::vector<FElem>& SplitFormatCached(std::string_view format) {
+    struct Slot {
+        std::string Format;
+        std::vector<FElem> Elems;
+        bool Used = false;
+    };
+    static thread_local Slot slots[2];
+    static thread_local int next = 0;
+    for (Slot& slot : slots)
+        if (slot.Used && slot.Format == format) return slot.Elems;
+    Slot& slot = slots[next];
+    next = 1 - next;
+    slot.Format = std::string(format);
+    slot.Elems = SplitFormat(format);
+    slot.Used = true;
+    return slot.Elems;
 }
 
-// Two-digit years fall within the 50 years before and after the current year.
-int ExpandTwoDigitYear(int y) {
-    int pivot = CurrentYear() - 50;
-    y += pivot / 100 * 100;
-    if (y < pivot) y += 100;
-    return y;
+// Formats one format string with the given calendar parts (dow: 0 = Sunday).
+std::string FormatWith(std::string_view format, int y, int mo, int d, int dow, int32_t ms) {
+    const std::vector<FElem>& elems = SplitFormatCached(format);
+    bool twelveHour = false;
+    for (const FElem& e : elems)
+        if (e.Kind == FK::AmPm) twelveHour = true;
+    int h = ms / 3600000, n = ms / 60000 % 60, s = ms / 1000 % 60, z = ms % 1000;
+    std::string out;
+    for (const FElem& e : elems) {
+        switch (e.Kind) {
+            case FK::Literal:
+                out += e.Text;
+                break;
+            case FK::Day:
+                AppendNumber(out, d, e.Width);
+                break;
+            case FK::DayName:
+                out += (e.Width == 3 ? kDayShort : kDayLong)[dow];
+                break;
+            case FK::Month:
+                AppendNumber(out, mo, e.Width);
+                break;
+            case FK::MonthName:
+                out += (e.Width == 3 ? kMonthShort : kMonthLong)[mo - 1];
+                break;
+            case FK::Year2:
+                AppendNumber(out, y % 100, 2);
+                break;
+            case FK::Year4:
+                AppendNumber(out, y, 4);
+                break;
+            case FK::Hour: {
+                int hh = h;
+                if (twelveHour) {
+                    hh = h % 12;
+                    if (hh == 0) hh = 12;
+                }
+                AppendNumber(out, hh, e.Width);
+                break;
+            }
+            case FK::Minute:
+                AppendNumber(out, n, e.Width);
+                break;
+            case FK::Second:
+                AppendNumber(out, s, e.Width);
+                break;
+            case FK::MSec:
+                AppendNumber(out, z, e.Width);
+                break;
+            case FK::AmPm: {
+                // "am/pm" gives the first or the second marker, in the letter case written.
+                size_t slash = e.Text.find('/');
+                out += h < 12 ? e.Text.substr(0, slash) : e.Text.substr(slash + 1);
+                break;
+            }
+        }
+    }
+    return out;
 }
 
-const char* const kMonthShort[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kMonthLong[12] = {"January",   "February", "March",    "April",
-                                    "May",       "June",     "July",     "August",
-                                    "September", "October",  "November", "December"};
-const char* const kDayShort[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kDayLong[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                 "Thursday", "Friday", "Saturday"};
-
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-bool StartsWithCI(std::string_view s, size_t pos, std::string_view word) {
-    if (s.size() - pos < word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (Lower(s[pos + i]) != Lower(word[i])) return false;
-    return true;
-}
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Format strings, split into elements.
 
-enum class FK {
-    Literal,
-    Day,
-    DayName,
-    Month,
-    MonthName,
-    Year2,
-    Year4,
-    Hour,
-    Minute,
-    Second,
-    MSec,
-    AmPm
-};
-
-struct FElem {
-    FK Kind = FK::Literal;
-    int Width = 1;     // 1 or 2 (3 for zzz); for names 3 = short, 4 = long
-    std::string Text;  // literal text; for AmPm the two markers, "am/pm" or "a/p" as written
-};
-
-bool IsNumeric(FK k) {
-    return k == FK::Day || k == FK::Month || k == FK::Year2 || k == FK::Year4 || k == FK::Hour ||
-           k == FK::Minute || k == FK::Second || k == FK::MSec;
-}
-
-std::vector<FElem> SplitFormat(std::string_view f) {
+std::vector<FElem> VolgaFormats::SplitFormat(std::string_view f) {
     std::vector<FElem> out;
     auto literal = [&out](std::string_view s) {
         if (!out.empty() && out.back().Kind == FK::Literal) {
@@ -250,279 +239,6 @@ std::vector<FElem> SplitFormat(std::string_view f) {
     }
     return out;
 }
-
-void AppendNumber(std::string& out, int64_t v, int width) {
-    std::string digits = std::to_string(v);
-    if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), '0');
-    out += digits;
-}
-
-// Formats one format string with the given calendar parts (dow: 0 = Sunday).
-// The elements of a format string. A long list of values is formatted with the same one or two
-// formats (a date and a time, say): the last two are kept per thread.
-const std::vector<FElem>& SplitFormatCached(std::string_view format) {
-    struct Slot {
-        std::string Format;
-        std::vector<FElem> Elems;
-        bool Used = false;
-    };
-    static thread_local Slot slots[2];
-    static thread_local int next = 0;
-    for (Slot& slot : slots)
-        if (slot.Used && slot.Format == format) return slot.Elems;
-    Slot& slot = slots[next];
-    next = 1 - next;
-    slot.Format = std::string(format);
-    slot.Elems = SplitFormat(format);
-    slot.Used = true;
-    return slot.Elems;
-}
-
-std::string FormatWith(std::string_view format, int y, int mo, int d, int dow, int32_t ms) {
-    const std::vector<FElem>& elems = SplitFormatCached(format);
-    bool twelveHour = false;
-    for (const FElem& e : elems)
-        if (e.Kind == FK::AmPm) twelveHour = true;
-    int h = ms / 3600000, n = ms / 60000 % 60, s = ms / 1000 % 60, z = ms % 1000;
-    std::string out;
-    for (const FElem& e : elems) {
-        switch (e.Kind) {
-            case FK::Literal:
-                out += e.Text;
-                break;
-            case FK::Day:
-                AppendNumber(out, d, e.Width);
-                break;
-            case FK::DayName:
-                out += (e.Width == 3 ? kDayShort : kDayLong)[dow];
-                break;
-            case FK::Month:
-                AppendNumber(out, mo, e.Width);
-                break;
-            case FK::MonthName:
-                out += (e.Width == 3 ? kMonthShort : kMonthLong)[mo - 1];
-                break;
-            case FK::Year2:
-                AppendNumber(out, y % 100, 2);
-                break;
-            case FK::Year4:
-                AppendNumber(out, y, 4);
-                break;
-            case FK::Hour: {
-                int hh = h;
-                if (twelveHour) {
-                    hh = h % 12;
-                    if (hh == 0) hh = 12;
-                }
-                AppendNumber(out, hh, e.Width);
-                break;
-            }
-            case FK::Minute:
-                AppendNumber(out, n, e.Width);
-                break;
-            case FK::Second:
-                AppendNumber(out, s, e.Width);
-                break;
-            case FK::MSec:
-                AppendNumber(out, z, e.Width);
-                break;
-            case FK::AmPm: {
-                // "am/pm" gives the first or the second marker, in the letter case written.
-                size_t slash = e.Text.find('/');
-                out += h < 12 ? e.Text.substr(0, slash) : e.Text.substr(slash + 1);
-                break;
-            }
-        }
-    }
-    return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Parsing helpers.
-
-// Reads 1..maxDigits digits (exactly `exact` when non-zero); fails when more digits follow.
-bool ReadNumber(std::string_view s, size_t& pos, int maxDigits, int exact, int& value, int& count) {
-    size_t start = pos;
-    int limit = exact ? exact : maxDigits;
-    value = 0;
-    while (pos < s.size() && IsDigit(s[pos]) && static_cast<int>(pos - start) < limit) {
-        value = value * 10 + (s[pos] - '0');
-        ++pos;
-    }
-    count = static_cast<int>(pos - start);
-    if (count == 0 || (exact && count != exact)) return false;
-    if (!exact && pos < s.size() && IsDigit(s[pos])) return false;
-    return true;
-}
-
-bool ReadMonthName(std::string_view s, size_t& pos, int& month) {
-    for (int i = 0; i < 12; ++i) {
-        if (StartsWithCI(s, pos, kMonthLong[i])) {
-            pos += std::string_view(kMonthLong[i]).size();
-            month = i + 1;
-            return true;
-        }
-    }
-    for (int i = 0; i < 12; ++i) {
-        if (StartsWithCI(s, pos, kMonthShort[i])) {
-            pos += 3;
-            month = i + 1;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Reads the date part of `s` from `pos` in the order of `format`. Between two fields the text
-// may use any separator (one character or more); a literal before the first or after the last
-// field is optional. Fields written next to each other in the format take their full width.
-bool ParseDatePart(std::string_view format, std::string_view s, size_t& pos, int64_t& dayNumber) {
-    std::vector<FElem> all = SplitFormat(format);
-    std::vector<FElem> elems;
-    for (FElem& e : all) {
-        if (e.Kind == FK::Literal || e.Kind == FK::Day || e.Kind == FK::DayName ||
-            e.Kind == FK::Month || e.Kind == FK::MonthName || e.Kind == FK::Year2 ||
-            e.Kind == FK::Year4)
-            elems.push_back(std::move(e));
-    }
-    int y = -1, m = -1, d = -1;
-    int yearDigits = 0;
-    bool seenField = false;
-    for (size_t i = 0; i < elems.size(); ++i) {
-        const FElem& e = elems[i];
-        const FElem* next = i + 1 < elems.size() ? &elems[i + 1] : nullptr;
-        bool fieldFollows = false;
-        for (size_t j = i + 1; j < elems.size(); ++j)
-            if (elems[j].Kind != FK::Literal) fieldFollows = true;
-        if (e.Kind == FK::Literal) {
-            if (!seenField || !fieldFollows) {
-                // Leading or trailing literal: its characters may be present, in order.
-                for (char c : e.Text)
-                    if (pos < s.size() && Lower(s[pos]) == Lower(c)) ++pos;
-                continue;
-            }
-            bool nameFollows = next && (next->Kind == FK::MonthName || next->Kind == FK::DayName);
-            bool letters = false;
-            for (char c : e.Text)
-                if (IsAsciiLetter(c)) letters = true;
-            size_t start = pos;
-            while (pos < s.size() && !IsDigit(s[pos]) &&
-                   (!IsAsciiLetter(s[pos]) || (letters && !nameFollows)))
-                ++pos;
-            if (pos == start) return false;
-            continue;
-        }
-        seenField = true;
-        int exact = 0;
-        if (next && IsNumeric(next->Kind) && IsNumeric(e.Kind))
-            exact = (e.Kind == FK::Year4) ? 4 : 2;
-        int value = 0, count = 0;
-        switch (e.Kind) {
-            case FK::Day:
-                if (!ReadNumber(s, pos, 2, exact, value, count)) return false;
-                d = value;
-                break;
-            case FK::Month:
-                if (!ReadNumber(s, pos, 2, exact, value, count)) return false;
-                m = value;
-                break;
-            case FK::MonthName:
-                if (pos < s.size() && IsDigit(s[pos])) {
-                    if (!ReadNumber(s, pos, 2, 0, value, count)) return false;
-                    m = value;
-                } else if (!ReadMonthName(s, pos, m)) {
-                    return false;
-                }
-                break;
-            case FK::Year2:
-            case FK::Year4:
-                if (!ReadNumber(s, pos, 4, exact, value, count)) return false;
-                y = value;
-                yearDigits = count;
-                break;
-            case FK::DayName: {
-                size_t start = pos;
-                while (pos < s.size() && IsAsciiLetter(s[pos])) ++pos;
-                if (pos == start) return false;
-                break;
-            }
-            default:
-                break;
-        }
-    }
-    // A year typed with one or two digits is a two-digit year, whatever the format says.
-    if (y < 0)
-        y = CurrentYear();
-    else if (yearDigits <= 2)
-        y = ExpandTwoDigitYear(y);
-    if (m < 0) m = 1;
-    if (d < 0) d = 1;
-    if (!ValidDate(y, m, d)) return false;
-    dayNumber = DayNumberOf(y, m, d);
-    return true;
-}
-
-// Reads a time: hours, minutes, optionally seconds and a fraction of a second, optionally an
-// AM/PM marker. Fields are separated by ":" or "." or a separator of the time format.
-bool ParseTimePart(std::string_view format, char decimalSep, std::string_view s, size_t& pos,
-                   int32_t& ms) {
-    std::string formatSeps;
-    for (const FElem& e : SplitFormat(format))
-        if (e.Kind == FK::Literal) formatSeps += e.Text;
-    auto isSep = [&](char c) {
-        if (c == ':' || c == '.') return true;
-        if (IsBlank(c) || IsDigit(c) || IsAsciiLetter(c)) return false;
-        return formatSeps.find(c) != std::string::npos;
-    };
-    int h = 0, n = 0, sec = 0, frac = 0, count = 0;
-    if (!ReadNumber(s, pos, 2, 0, h, count)) return false;
-    if (pos >= s.size() || !isSep(s[pos])) return false;
-    ++pos;
-    if (!ReadNumber(s, pos, 2, 0, n, count)) return false;
-    if (pos + 1 < s.size() && isSep(s[pos]) && IsDigit(s[pos + 1])) {
-        ++pos;
-        if (!ReadNumber(s, pos, 2, 0, sec, count)) return false;
-        if (pos + 1 < s.size() && (s[pos] == '.' || s[pos] == ',' || s[pos] == decimalSep) &&
-            IsDigit(s[pos + 1])) {
-            ++pos;
-            if (!ReadNumber(s, pos, 3, 0, frac, count)) return false;
-            while (count < 3) {
-                frac *= 10;
-                ++count;
-            }
-        }
-    }
-    // An optional AM/PM marker, after optional blanks.
-    size_t p = pos;
-    while (p < s.size() && IsBlank(s[p])) ++p;
-    int half = -1;  // 0 am, 1 pm
-    if (StartsWithCI(s, p, "am") || StartsWithCI(s, p, "pm")) {
-        half = Lower(s[p]) == 'p';
-        p += 2;
-    } else if (StartsWithCI(s, p, "a") || StartsWithCI(s, p, "p")) {
-        half = Lower(s[p]) == 'p';
-        p += 1;
-    }
-    if (half >= 0) {
-        if (p < s.size() && IsAsciiLetter(s[p])) return false;
-        if (h > 12) return false;
-        if (h == 12) h = 0;
-        if (half == 1) h += 12;
-        pos = p;
-    }
-    if (h > 23 || n > 59 || sec > 59) return false;
-    ms = ((h * 60 + n) * 60 + sec) * 1000 + frac;
-    return true;
-}
-
-std::string_view TrimView(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-}  // namespace
 
 TVolgaFormatSettings TVolgaFormatSettings::Iso() {
     return TVolgaFormatSettings();
@@ -620,90 +336,6 @@ std::string TVolgaFormatSettings::FormatFloat(double value) const {
         out += fracPart;
     }
     return out;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Parsing.
-
-bool TVolgaFormatSettings::ParseDate(const std::string& text, TDateTime& out) const {
-    std::string_view s = TrimView(text);
-    if (s.empty()) return false;
-    size_t pos = 0;
-    int64_t day = 0;
-    if (!ParseDatePart(ShortDateFormat, s, pos, day) || pos != s.size()) return false;
-    out = static_cast<double>(day - kVolgaDateDelta);
-    return true;
-}
-
-bool TVolgaFormatSettings::ParseTime(const std::string& text, TDateTime& out) const {
-    std::string_view s = TrimView(text);
-    size_t pos = 0;
-    int32_t ms = 0;
-    if (!ParseTimePart(LongTimeFormat, DecimalSeparator, s, pos, ms) || pos != s.size())
-        return false;
-    out = static_cast<double>(ms) / static_cast<double>(kMsPerDay);
-    return true;
-}
-
-bool TVolgaFormatSettings::ParseDateTime(const std::string& text, TDateTime& out) const {
-    std::string_view s = TrimView(text);
-    if (s.empty()) return false;
-    size_t pos = 0;
-    int64_t day = 0;
-    if (!ParseDatePart(ShortDateFormat, s, pos, day)) return false;
-    int32_t ms = 0;
-    if (pos != s.size()) {
-        size_t start = pos;
-        while (pos < s.size() && IsBlank(s[pos])) ++pos;
-        if (pos == start) return false;
-        if (!ParseTimePart(LongTimeFormat, DecimalSeparator, s, pos, ms) || pos != s.size())
-            return false;
-    }
-    out = ComposeDateTime(static_cast<double>(day - kVolgaDateDelta), ms);
-    return true;
-}
-
-bool TVolgaFormatSettings::ParseFloat(const std::string& text, double& out) const {
-    std::string_view s = TrimView(text);
-    // [sign] digits [separator digits] [e [sign] digits], at least one mantissa digit.
-    std::string norm;
-    size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        if (s[i] == '-') norm.push_back('-');
-        ++i;
-    }
-    size_t mantissaDigits = 0;
-    while (i < s.size() && IsDigit(s[i])) {
-        norm.push_back(s[i++]);
-        ++mantissaDigits;
-    }
-    if (i < s.size() && s[i] == DecimalSeparator) {
-        norm.push_back('.');
-        ++i;
-        while (i < s.size() && IsDigit(s[i])) {
-            norm.push_back(s[i++]);
-            ++mantissaDigits;
-        }
-    }
-    if (mantissaDigits == 0) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        norm.push_back('e');
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) norm.push_back(s[i++]);
-        size_t expDigits = 0;
-        while (i < s.size() && IsDigit(s[i])) {
-            norm.push_back(s[i++]);
-            ++expDigits;
-        }
-        if (expDigits == 0) return false;
-    }
-    if (i != s.size()) return false;
-    double v = 0;
-    auto res = std::from_chars(norm.data(), norm.data() + norm.size(), v);
-    if (res.ec != std::errc() || res.ptr != norm.data() + norm.size() || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
