@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "ProgramBench.h"
+#include "StereoWavFile.h"
 #include "TChannelTable.h"
 #include "TLineSignalGenerator.h"
 #include "TLiveSettings.h"
@@ -34,29 +35,6 @@ std::vector<int16_t> Line(double idle, double talk, double hz, uint32_t seed) {
     g.Silence(4.0);
     g.AddNoise(-15, 40);
     return g.Samples();
-}
-
-QByteArray StereoWav(const std::vector<int16_t>& left, const std::vector<int16_t>& right) {
-    const size_t n = std::max(left.size(), right.size());
-    QByteArray wav;
-    auto u32 = [&](quint32 v) {
-        for (int i = 0; i < 4; ++i) wav.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](quint16 v) {
-        wav.append(char(v & 0xff));
-        wav.append(char(v >> 8));
-    };
-    wav.append("RIFF");
-    u32(quint32(36 + n * 4));
-    wav.append("WAVEfmt ");
-    u32(16), u16(1), u16(2), u32(kRate), u32(kRate * 4), u16(4), u16(16);
-    wav.append("data");
-    u32(quint32(n * 4));
-    for (size_t i = 0; i < n; ++i) {
-        u16(quint16(i < left.size() ? left[i] : 0));
-        u16(quint16(i < right.size() ? right[i] : 0));
-    }
-    return wav;
 }
 
 }  // namespace
@@ -81,13 +59,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < channels.Count(); ++i) channels[i].Operation = true;
 
     const QString wav = QDir::temp().filePath("pelmorant_line_cpu.wav");
-    {
-        QFile f(wav);
-        if (!f.open(QIODevice::WriteOnly) ||
-            f.write(StereoWav(Line(seconds + 2, seconds, 600, 1),
-                              Line(seconds + 2, seconds, 1000, 2))) < 0)
-            return 1;
-    }
+    if (!WriteStereoWav(wav, Line(seconds + 2, seconds, 600, 1),
+                        Line(seconds + 2, seconds, 1000, 2)))
+        return 1;
     QProcess play;
     play.start("paplay", {"--device=nullsink", wav});
     if (!play.waitForStarted(5000)) return 1;

@@ -7,6 +7,7 @@
 #include "CodecTable.h"
 #include "EAudioError.h"
 #include "IAudioInput.h"
+#include "RecordingFile.h"
 #include "RecordingTexts.h"
 #include "TEventLog.h"
 #include "TdeFileSink.h"
@@ -113,20 +114,7 @@ void TCAudioRecorder::Stop() {
     input_->Close();
     anaConv_.Close();
     fileConv_.Close();
-    QString error;
-    if (writer_) {
-        try {
-            writer_->Close();  // fills in the lengths when anything was written
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-        writer_.reset();
-    }
-    if (file_) {
-        if (!file_->Close() && error.isEmpty())
-            error = RecordingTexts::kCloseRecording + QString::fromStdString(file_->Error());
-        file_.reset();
-    }
+    const QString error = RecordingFile::Close(writer_, file_);
     running_ = false;
     // Stop cannot refuse: a file that could not be completed is at least in the log.
     if (!error.isEmpty()) LogGeneral(RecordingTexts::kCaptureStopped + error);

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "CodecTable.h"
+#include "RecordingFile.h"
 #include "RecordingTexts.h"
 #include "TEventLog.h"
 #include "TdeFileSink.h"
@@ -88,20 +89,7 @@ void TLineChannelRecorder::Stop() {
     if (running_ && !failed_ && conv_.Active()) Convert(true);  // the last part of a block too
     pending_.clear();
     conv_.Close();
-    QString error;
-    if (writer_) {
-        try {
-            writer_->Close();  // fills in the lengths when anything was written
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-        writer_.reset();
-    }
-    if (file_) {
-        if (!file_->Close() && error.isEmpty())
-            error = RecordingTexts::kCloseRecording + QString::fromStdString(file_->Error());
-        file_.reset();
-    }
+    const QString error = RecordingFile::Close(writer_, file_);
     running_ = false;
     if (!error.isEmpty()) LogGeneral(RecordingTexts::kCaptureStopped + error);
 }

@@ -31,6 +31,7 @@ QStringList Names(const QString& list) {
 }  // namespace
 
 struct TSoftphoneSource::Call {
+    QString Key;  // the program's, as TSoftphoneCalls knows it
     QString Name;
     TStreamMixer Mixer{size_t(kMaxLagSeconds * kRate)};
     struct Side {
@@ -118,6 +119,7 @@ void TSoftphoneSource::Tick() {
         switch (s.Type) {
             case TSoftphoneCalls::Step::Kind::Watch: {
                 auto call = std::make_unique<Call>();
+                call->Key = s.Program;
                 call->Name = s.Name;
                 call->OpenedAt = s.Time;
                 Call& c = *call;
@@ -144,11 +146,7 @@ void TSoftphoneSource::Sync(Call& call, const std::vector<TServerStream>& stream
     // The sides the program has now: the microphones it captures and its playback streams.
     std::map<QString, std::pair<QString, unsigned>> wanted;
     bool open = false;
-    const QString key = [&] {
-        for (auto& [k, c] : active_)
-            if (c.get() == &call) return k;
-        return QString();
-    }();
+    const QString& key = call.Key;
     for (const TServerStream& s : streams) {
         if (TSoftphoneCalls::KeyOf(s) != key || s.Corked || s.Device.isEmpty()) continue;
         if (s.Type == TServerStream::Kind::Capture && calls_->Counts(s)) {

@@ -7,9 +7,10 @@
 
 #include "CallSupport.h"
 #include "GuiSupport.h"
-#include "TLineSignalGenerator.h"
+#include "StereoWavFile.h"
 #include "TEventLog.h"
 #include "TLedImage.h"
+#include "TLineSignalGenerator.h"
 #include "TMonitorPage.h"
 #include "TPulseServer.h"
 #include "ToneAnalysis.h"
@@ -17,42 +18,6 @@
 namespace {
 
 constexpr int kRate = 11025;
-
-// A 16-bit stereo PCM WAV file of two lines.
-bool WriteStereoWav(const QString& path, const std::vector<int16_t>& left,
-                    const std::vector<int16_t>& right) {
-    const size_t n = std::max(left.size(), right.size());
-    QByteArray data(qsizetype(n * 4), 0);
-    auto put = [&](size_t frame, int ch, int16_t v) {
-        const size_t at = frame * 4 + size_t(ch) * 2;
-        data[qsizetype(at)] = char(v & 0xff);
-        data[qsizetype(at + 1)] = char((v >> 8) & 0xff);
-    };
-    for (size_t i = 0; i < left.size(); ++i) put(i, 0, left[i]);
-    for (size_t i = 0; i < right.size(); ++i) put(i, 1, right[i]);
-    QByteArray header;
-    auto u32 = [&](quint32 v) {
-        for (int i = 0; i < 4; ++i) header.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](quint16 v) {
-        header.append(char(v & 0xff));
-        header.append(char(v >> 8));
-    };
-    header.append("RIFF");
-    u32(quint32(36 + data.size()));
-    header.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(2);
-    u32(kRate);
-    u32(kRate * 4);
-    u16(4);
-    u16(16);
-    header.append("data");
-    u32(quint32(data.size()));
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(header + data) == header.size() + data.size();
-}
 
 }  // namespace
 
