@@ -14,6 +14,7 @@
 #include "SystemFormat.h"
 #include "TCallSearch.h"
 #include "TCallsGrid.h"
+#include "TDatasetGrid.h"
 #include "TLiveSettings.h"
 #include "TMessages.h"
 #include "TPelmGlobals.h"
@@ -40,7 +41,7 @@ struct Fixture {
         page->resize(1000, 700);
         page->show();
         model = std::make_unique<TSearchModel>(&db->queSearch);
-        model->Attach(page->gdSearch());
+        TDatasetGrid::Attach(model.get(), page->gdSearch());
         search = std::make_unique<TCallSearch>(*db);
         search->Model = model.get();
         TVisualSql* rows = page->VisualSql();

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <vector>
 
-class QTableView;
 class TVolgaDataset;
 
 class TDatasetModel : public QAbstractTableModel {
@@ -25,10 +24,6 @@ public:
     void SetDataset(TVolgaDataset* dataset, const std::vector<Column>& columns);
     TVolgaDataset* Dataset() const { return dataset_; }
     const std::vector<Column>& Columns() const { return columns_; }
-    // Shows the model in `view` with the columns' default widths: never narrower than the
-    // title or the sample value at the view's font. Rows are one line high; longer texts end in
-    // an ellipsis.
-    void Attach(QTableView* view);
     // Samples of the widest date and time the program writes (in the system's format), of a
     // duration and of a telephone number.
     static QString SampleDate();
@@ -36,8 +31,6 @@ public:
     static QString SampleDuration() { return QStringLiteral("00:00:00"); }
     // A telephone number of twelve digits.
     static QString SampleNumber() { return QStringLiteral("000000000000"); }
-    // The width a column takes by default in `view`.
-    static int DefaultWidth(const QTableView* view, const Column& column);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

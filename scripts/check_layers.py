@@ -19,44 +19,31 @@ import sys
 
 # The program's layers, top to bottom, with the layers each may include. A folder may always
 # include its own headers.
-LAYERS = ["app", "browsing", "supervision", "recording", "linesource", "database", "core", "ui",
-          "tableengine"]
+LAYERS = ["app", "browsing", "settings", "linesource", "storage", "alarms", "security", "recording",
+          "linesignal", "audio", "database", "core", "ui", "tableengine"]
 ALLOWED = {
     "tableengine": set(),
-    "linesource": set(),
     "ui": set(),
     "core": {"tableengine"},
-    "database": {"core", "tableengine", "ui"},
-    "recording": {"linesource", "database", "core", "tableengine"},
-    "supervision": {"recording", "linesource", "database", "core", "ui", "tableengine"},
-    "browsing": {"supervision", "recording", "linesource", "database", "core", "ui", "tableengine"},
-    "app": {"browsing", "supervision", "recording", "linesource", "database", "core", "ui", "tableengine"},
+    "database": {"core", "tableengine"},
+    "audio": set(),
+    "linesignal": set(),
+    "recording": {"audio", "database", "core", "tableengine"},
+    "security": {"core", "ui", "tableengine"},
+    "alarms": {"audio", "database", "core", "ui", "tableengine"},
+    "storage": {"alarms", "audio", "database", "core", "tableengine"},
+    "linesource": {"recording", "linesignal", "audio", "database", "core", "ui", "tableengine"},
+    "settings": {"linesource", "storage", "alarms", "security", "recording", "linesignal", "audio",
+                 "database", "core", "ui", "tableengine"},
 }
-FOLDERS = {
-    "app": "core/app",
-    "browsing": "browsing",
-    "supervision": "supervision",
-    "recording": "recording",
-    "linesource": "linesource",
-    "database": "database",
-    "core": "core",
-    "ui": "ui",
-    "tableengine": "tableengine",
-}
+ALLOWED["browsing"] = set(LAYERS[2:])
+ALLOWED["app"] = set(LAYERS[1:])
+# Every layer is the folder of its name.
+FOLDERS = {layer: layer for layer in LAYERS}
 # Tests of a layer see that layer, what it may include, the shared test support and the data
 # generators of the benchmarks; the tests of the whole program (gui, app) see everything.
-TEST_LAYER = {
-    "tests/tableengine": "tableengine",
-    "tests/ui": "ui",
-    "tests/core": "core",
-    "tests/database": "database",
-    "tests/recording": "recording",
-    "tests/linesource": "linesource",
-    "tests/supervision": "supervision",
-    "tests/browsing": "browsing",
-    "tests/app": "app",
-    "tests/gui": "app",
-}
+TEST_LAYER = {f"tests/{layer}": layer for layer in LAYERS}
+TEST_LAYER["tests/gui"] = "app"
 QT_MODULES_CHECKED = ["Widgets", "Network", "Multimedia", "PrintSupport"]
 SOURCE_EXT = (".h", ".hpp", ".cpp", ".cc")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
@@ -69,8 +56,6 @@ def unit_of(rel):
         return "tests/" + parts[1]
     if parts[0] in ("bench", "fuzz"):
         return parts[0]
-    if rel.startswith("core/app/"):
-        return "app"
     if parts[0] in FOLDERS.values() and len(parts) > 1:
         return parts[0]
     return None

@@ -19,4 +19,4 @@ if [ -z "$chosen" ] && ! timeout 5 pactl info >/dev/null 2>&1; then
          "(choose with --audio-input=device|tone[:HZ]|wav:PATH)" >&2
     export PELMORANT_AUDIO_INPUT=tone
 fi
-exec build/core/app/Pelmorant "$@"
+exec build/app/Pelmorant "$@"

@@ -27,7 +27,7 @@
 #include <cstdio>
 
 #include "DatabaseTexts.h"
-#include "SupervisionTexts.h"
+#include "StorageTexts.h"
 #include "TCallCompletion.h"
 #include "TCallRecovery.h"
 #include "TCallsGrid.h"
@@ -72,7 +72,7 @@ void Say(const char* line, int value = -1) {
 
 QStringList FileNames(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::Files);
-    names.removeAll(SupervisionTexts::kLabelFile);
+    names.removeAll(StorageTexts::kLabelFile);
     return names;
 }
 
@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
         window->Action("mmiMemo")->trigger();
         grid->selectAll();
         QStandardItem* to = db->Tree.NodeAt(QRandomGenerator::global()->bounded(db->Tree.Count()));
-        program.TreeController()->MoveCallsToFolder(TFolderTree::FolderId(to));
+        emit program.TreeController()->callRowsDropped(TFolderTree::FolderId(to));
         Say("moved", rows);
     };
 

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "TFreshUserDirs.h"
 #include "CoreTexts.h"
-#include "SupervisionFixture.h"
+#include "SettingsFixture.h"
+#include "TFreshUserDirs.h"
 #include "TPasswordCipher.h"
 #include "TPelmApplication.h"
 #include "TfmPasswords.h"

@@ -13,6 +13,7 @@
 
 #include "DatabaseFixture.h"
 #include "TCallsGrid.h"
+#include "TDatasetGrid.h"
 #include "TGridNavigator.h"
 #include "TLoggerModel.h"
 #include "TfmPelmorantDB.h"
@@ -29,7 +30,7 @@ TEST_F(DatabaseFixture, LoggerGridShowsTheCallsInItsColumnsAndTargetsRowsInSelec
     }
     TLoggerModel model(&db.tblCalls);
     TCallsGrid grid;
-    model.Attach(&grid);
+    TDatasetGrid::Attach(&model, &grid);
     ASSERT_EQ(model.columnCount(), 9);
     QStringList titles;
     for (int c = 0; c < model.columnCount(); ++c)
@@ -79,7 +80,7 @@ TEST_F(DatabaseFixture, TheGridsContextMenuAndKeys) {
     auto* grid = new TCallsGrid(&window);
     auto* other = new QLineEdit(&window);
     other->move(0, 300);
-    model.Attach(grid);
+    TDatasetGrid::Attach(&model, grid);
     QAction memo("Memo...", nullptr), del("Delete File(s)...", nullptr),
         move("Move to...", nullptr), copy("Copy to folder...", nullptr),
         mail("Email wav file to...", nullptr);
@@ -118,7 +119,7 @@ TEST_F(DatabaseFixture, TheNavigatorUnderAGridMovesItsRowAndDeletes) {
     TCallsGrid grid;
     grid.setObjectName("gdLogger");
     TGridNavigator bar(grid);
-    model.Attach(&grid);
+    TDatasetGrid::Attach(&model, &grid);
     for (const char* name : {"First", "Prior", "Next", "Last", "Delete"}) {
         ASSERT_NE(bar.Button(name), nullptr) << name;
         EXPECT_EQ(bar.Button(name)->accessibleName(), name);
@@ -149,7 +150,7 @@ TEST_F(DatabaseFixture, ARowDragStartsAfterTwentyPixelsWithTheButtonDown) {
     ASSERT_TRUE(db.OpenDatabase());
     TLoggerModel model(&db.tblCalls);
     TCallsGrid grid;
-    model.Attach(&grid);
+    TDatasetGrid::Attach(&model, &grid);
     grid.resize(400, 300);
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));

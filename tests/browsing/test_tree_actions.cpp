@@ -30,11 +30,13 @@ protected:
         grid.setModel(&model);
         db->CallsModel = &model;
         controller = std::make_unique<TTreeController>(*db, &view, &grid, &model);
-        controller->MarkTreeChanged = [this] { treeChanged = true; };
+        QObject::connect(controller.get(), &TTreeController::treeChanged,
+                         [this] { treeChanged = true; });
         // As in the program: dropped rows go through the file actions' move.
         actions = std::make_unique<TFileActions>(*db, settings, grid, searchGrid);
         actions->LoggerModel = &model;
-        controller->MoveCallsToFolder = [this](const QString& id) { actions->MoveTo(id); };
+        QObject::connect(controller.get(), &TTreeController::callRowsDropped,
+                         [this](const QString& id) { actions->MoveTo(id); });
         window.resize(600, 400);
         view.setParent(&window);
         view.setGeometry(0, 0, 250, 400);

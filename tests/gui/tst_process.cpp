@@ -14,9 +14,9 @@
 #include <QSysInfo>
 
 #include "CoreTexts.h"
-#include "RecordingTexts.h"
-#include "TLineSourceChoice.h"
 #include "GuiSupport.h"
+#include "LineSourceTexts.h"
+#include "TLineSourceChoice.h"
 
 namespace {
 
@@ -237,7 +237,8 @@ private slots:
         QCOMPARE(p->exitStatus(), QProcess::NormalExit);
         QCOMPARE(p->exitCode(), 2);
         const QString said = QString::fromUtf8(p->readAllStandardError());
-        QVERIFY2(said.contains(QString(RecordingTexts::kBadLineSource) + "modem"), qPrintable(said));
+        QVERIFY2(said.contains(QString(LineSourceTexts::kBadLineSource) + "modem"),
+                 qPrintable(said));
         QVERIFY(!QFileInfo::exists(dirs_->DataDir()));
     }
 };

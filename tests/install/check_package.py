@@ -85,7 +85,7 @@ def main():
 
     depends = {d.strip().split(" ")[0] for d in field("Depends").split(",") if d.strip()}
     required = {"xdg-utils"}
-    for binary in ("core/app/Pelmorant", "tableengine/tabletool"):
+    for binary in ("app/Pelmorant", "tableengine/tabletool"):
         required |= set(packages_of_linked_libraries(os.path.join(build, binary)).values())
     for package in sorted(required):
         check(package in depends, f"Depends names {package}: {field('Depends')}")

@@ -11,8 +11,10 @@ import unittest
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCRIPT = os.path.join(SOURCE, "scripts", "check_layers.py")
-FOLDERS = ["core", "database", "recording", "supervision", "browsing", "ui", "tableengine",
-           "tests", "bench", "fuzz"]
+sys.path.insert(0, os.path.dirname(SCRIPT))
+from check_layers import LAYERS  # noqa: E402
+
+FOLDERS = LAYERS + ["tests", "bench", "fuzz"]
 
 
 def copy_tree(target):
@@ -77,7 +79,7 @@ class CheckLayersTest(unittest.TestCase):
         self.append("tests/core/test_stores.cpp", '#include "TfmConfig.h"\n')
         code, out = run(self.root)
         self.assertEqual(code, 1, out)
-        self.assertIn("tests/core -> supervision is not allowed", out)
+        self.assertIn("tests/core -> settings is not allowed", out)
 
     def test_link_without_include_and_include_without_link_fail(self):
         self.replace("database/CMakeLists.txt", "PUBLIC pelm_core", "PUBLIC pelm_ui pelm_core")
@@ -90,24 +92,24 @@ class CheckLayersTest(unittest.TestCase):
         self.assertIn("core links Qt6::PrintSupport but includes nothing of it", out)
 
     def test_each_target_is_checked_on_its_own(self):
-        # The audio library shares its folder with the recording library, which does include
-        # the core: a link of the core from the audio library alone is still a fault.
-        self.replace("recording/CMakeLists.txt", "pelm_audio PRIVATE PkgConfig::PELM_LAME",
-                     "pelm_audio PRIVATE pelm_core PkgConfig::PELM_LAME")
-        # The recording library uses the audio library's headers without linking it.
-        self.replace("recording/CMakeLists.txt", "target_link_libraries(pelm_recording PUBLIC pelm_audio)",
-                     "")
+        # The main window's controller shares its folder with the program, which does include
+        # the browsing layer: a link of it from the controller alone is still a fault.
+        self.replace("app/CMakeLists.txt", "pelm_app_core PUBLIC pelm_core",
+                     "pelm_app_core PUBLIC pelm_browsing pelm_core")
+        # The sound output uses the audio library's headers without linking it.
+        self.replace("audio/CMakeLists.txt", "pelm_audio_output PUBLIC pelm_audio",
+                     "pelm_audio_output PUBLIC")
         # A test program linking a layer it never includes.
         self.replace("tests/recording/CMakeLists.txt", "PRIVATE pelm_recording",
-                     "PRIVATE pelm_recording pelm_supervision")
+                     "PRIVATE pelm_recording pelm_settings")
         code, out = run(self.root)
         self.assertEqual(code, 1, out)
-        self.assertIn("recording/CMakeLists.txt: pelm_audio: recording links core but includes "
+        self.assertIn("app/CMakeLists.txt: pelm_app_core: app links browsing but includes "
                       "nothing of it", out)
-        self.assertIn("pelm_recording: recording includes pelm_audio but does not link it", out)
+        self.assertIn("pelm_audio_output: audio includes pelm_audio but does not link it", out)
         self.assertIn("tests/recording/CMakeLists.txt: recording_tests: tests/recording links "
-                      "supervision but includes nothing of it", out)
-        self.assertNotIn("pelm_recording: recording links core", out)
+                      "settings but includes nothing of it", out)
+        self.assertNotIn("pelm_app: app links browsing", out)
 
     def test_test_programs_may_reach_lower_layers_through_their_links(self):
         # Database tests include the core's headers and link only the database library.
