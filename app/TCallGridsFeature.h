@@ -4,14 +4,14 @@
 #pragma once
 
 #include "ICallGrids.h"
+#include "TDatasetRows.h"
 
 class QAbstractItemView;
-class TVolgaDataset;
 
 class TCallGridsFeature : public ICallGrids {
 public:
-    TCallGridsFeature(QAbstractItemView& logger, QAbstractItemView& search, TVolgaDataset& calls,
-                      TVolgaDataset& result)
+    TCallGridsFeature(QAbstractItemView& logger, QAbstractItemView& search, TDatasetRows calls,
+                      TDatasetRows result)
         : logger_(logger), search_(search), calls_(calls), result_(result) {}
     int RecordCount(Grid grid) const override;
     QString CurrentFileName(Grid grid) const override;
@@ -19,6 +19,6 @@ public:
 private:
     QAbstractItemView& logger_;
     QAbstractItemView& search_;
-    TVolgaDataset& calls_;
-    TVolgaDataset& result_;
+    TDatasetRows calls_;
+    TDatasetRows result_;
 };

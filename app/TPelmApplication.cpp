@@ -180,14 +180,13 @@ bool TPelmApplication::Start() {
     db_ = std::make_unique<TfmPelmorantDB>(g, settings);
     dbWindow_ = std::make_unique<TfmCallsDbWindow>(*db_, g.SettingsIni);
     if (!db_->OpenDatabase() || g.StartupAbort) return false;
-    loggerModel_ = std::make_unique<TLoggerModel>(&db_->tblCalls);
+    TCallsStore& calls = db_->Calls();
+    loggerModel_ = std::make_unique<TLoggerModel>(calls);
     TDatasetGrid::Attach(loggerModel_.get(), main_->gdLogger());
-    searchModel_ = std::make_unique<TSearchModel>(&db_->queSearch);
+    searchModel_ = std::make_unique<TSearchModel>(calls);
     TDatasetGrid::Attach(searchModel_.get(), main_->gdSearch());
     main_->LoadGridLayout();
-    db_->CallsModel = loggerModel_.get();
-    tree_ = std::make_unique<TTreeController>(*db_, main_->tree(), main_->gdLogger(),
-                                              loggerModel_.get());
+    tree_ = std::make_unique<TTreeController>(*db_, main_->tree(), main_->gdLogger());
     TfmPelmUsb* main = main_.get();
     TMainController* controller = controller_.get();
     connect(tree_.get(), &TTreeController::treeChanged, controller,
@@ -205,7 +204,7 @@ bool TPelmApplication::Start() {
         bar->show();
     };
     filedCallLog_ = std::make_unique<TFiledCallLog>(*db_);
-    connect(db_.get(), &TfmPelmorantDB::operationLost, this,
+    connect(&calls, &TCallsStore::operationLost, this,
             [](int channel) { TChannelTable::Instance()[channel].Operation = false; });
 
     treeFeature_ = std::make_unique<TTreeFeature>(*tree_, *db_);
@@ -218,13 +217,11 @@ bool TPelmApplication::Start() {
         return controller->ActiveGrid() == ICallGrids::Grid::Search ? TFileActions::View::Search
                                                                     : TFileActions::View::Logger;
     };
-    fileActions_->LoggerModel = loggerModel_.get();
-    fileActions_->SearchModel = searchModel_.get();
     fileActions_->Progress = showProgress;
     connect(fileActions_.get(), &TFileActions::statesChanged, controller_.get(),
             &TMainController::commandsChanged);
     // The logger grid's current row is the Calls table's current record.
-    FollowCurrentRow(main_->gdLogger(), db_->tblCalls);
+    FollowCurrentRow(main_->gdLogger(), calls.ShownCalls());
     connect(tree_.get(), &TTreeController::folderShown, this, [this] {
         if (!PlayerPlaying()) fileActions_->UpdateFileActions();
     });
@@ -234,9 +231,9 @@ bool TPelmApplication::Start() {
     printing_ = std::make_unique<TCallListPrinting>(db_->Tree, main_.get());
     printing_->VisibleGrid = [this, controller] {
         if (controller->ActiveGrid() == ICallGrids::Grid::Search)
-            return TCallListPrinting::Target{&db_->queSearch, searchModel_.get(), true,
+            return TCallListPrinting::Target{db_->Calls().SearchResult(), searchModel_.get(), true,
                                              main_->gdSearch()};
-        return TCallListPrinting::Target{&db_->tblCalls, loggerModel_.get(), false,
+        return TCallListPrinting::Target{db_->Calls().ShownCalls(), loggerModel_.get(), false,
                                          main_->gdLogger()};
     };
     fileActionsFeature_ =
@@ -255,7 +252,7 @@ bool TPelmApplication::Start() {
     fileActions_->UpdateFileActions();
     SetUpSearch();
     gridsFeature_ = std::make_unique<TCallGridsFeature>(*main_->gdLogger(), *main_->gdSearch(),
-                                                        db_->tblCalls, db_->queSearch);
+                                                        calls.ShownCalls(), calls.SearchResult());
     controller_->SetGrids(gridsFeature_.get());
     // The player of the current row's recording, on the sound card's output.
     waveOutput_ = std::make_unique<TQtWaveOutput>();
@@ -304,7 +301,7 @@ bool TPelmApplication::Start() {
     connect(storageRuns_.get(), &TStorageRuns::mediumStateChanged, controller_.get(),
             &TMainController::SetNeededMedium);
     completion_ =
-        std::make_unique<TCallCompletion>(TChannelTable::Instance(), settings, g, *db_,
+        std::make_unique<TCallCompletion>(TChannelTable::Instance(), settings, g, db_->Calls(),
                                           filtered_.get(), alarms_.get(), storageRuns_.get());
     recorder_ = std::make_unique<TdmRecorder>(TChannelTable::Instance(), settings, *micRec_,
                                               mixer_.get(), *completion_, alarms_.get());
@@ -329,7 +326,7 @@ bool TPelmApplication::Start() {
     log_->LogGeneral(LineSourceTexts::kLineSource + source->Name());
     // What an interruption left without its record is filed before any call can begin.
     const TCallRecovery::Summary recovered =
-        TCallRecovery(TChannelTable::Instance(), settings, *completion_, *db_).RecoverAll();
+        TCallRecovery(TChannelTable::Instance(), settings, *completion_, db_->Calls()).RecoverAll();
     // Damaged tables: the user is told once what was kept and what was recovered.
     const QStringList salvage = db_->SalvageReport(recovered.Recovered);
     if (!salvage.isEmpty()) {
@@ -370,7 +367,7 @@ bool TPelmApplication::Start() {
     };
     testsWindow_->ResetMediumLabels = [this] {
         try {
-            db_->ResetMediumLabels();
+            db_->Calls().ResetMediumLabels();
         } catch (const std::exception& e) {
             ShowMessage(QString::fromUtf8(e.what()));
             return;
@@ -392,9 +389,9 @@ bool TPelmApplication::Start() {
     return !g.StartupAbort;
 }
 
-void TPelmApplication::FollowCurrentRow(QAbstractItemView* grid, TVolgaDataset& dataset) {
+void TPelmApplication::FollowCurrentRow(QAbstractItemView* grid, TDatasetRows dataset) {
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this, &dataset](const QModelIndex& current) {
+            [this, dataset](const QModelIndex& current) mutable {
                 if (current.isValid() && dataset.Active() && current.row() < dataset.RecordCount())
                     dataset.SetRecNo(current.row() + 1);
                 if (fileActions_ && !PlayerPlaying()) fileActions_->UpdateFileActions();
@@ -403,7 +400,7 @@ void TPelmApplication::FollowCurrentRow(QAbstractItemView* grid, TVolgaDataset& 
     // call or a storage run's step) leaves the view without a current row: it is put back on the
     // dataset's record, so that the next action acts on the row the user sees, not on none or on
     // the first.
-    connect(grid->model(), &QAbstractItemModel::modelReset, this, [grid, &dataset] {
+    connect(grid->model(), &QAbstractItemModel::modelReset, this, [grid, dataset] {
         if (dataset.Active() && dataset.RecordCount() > 0 && dataset.RecNo() > 0)
             grid->setCurrentIndex(grid->model()->index(dataset.RecNo() - 1, 0));
     });
@@ -430,10 +427,10 @@ void TPelmApplication::SetUpAlarms() {
     config_->TestServer = [mailer] { mailer->TestServer(); };
     connect(mailer, &TAlarmMailer::testCompleted, this,
             [](const QString& message) { ShowMessage(message); });
-    db_->SoftwareErrorAlarm = [alarms](int channel) {
+    connect(&db_->Calls(), &TCallsStore::softwareError, alarms, [alarms](int channel) {
         alarms->QueueSoftwareAlarm(channel);
         alarms->SendSoftwareErrorMail();
-    };
+    });
     TAlarmsPage* page = main_->Pages().Alarms;
     alarmsModel_ = std::make_unique<TDatasetModel>();
     alarmsModel_->SetDataset(&db_->tblAlarms, TAlarmsPage::AlarmColumns());
@@ -461,7 +458,6 @@ void TPelmApplication::SetUpSearch() {
         return picker.GetFolder();
     };
     search_ = std::make_unique<TCallSearch>(*db_);
-    search_->Model = searchModel_.get();
     search_->UpdateFileActions = [this] { fileActions_->UpdateFileActions(); };
     connect(page, &TSearchPage::searchClicked, search_.get(),
             [this, page] { search_->Search(page->VisualSql()->BuildSql(page->Conjunction())); });
@@ -470,7 +466,7 @@ void TPelmApplication::SetUpSearch() {
         search_->Clear();
     });
     // The search grid's current row is the result's current record.
-    FollowCurrentRow(main_->gdSearch(), db_->queSearch);
+    FollowCurrentRow(main_->gdSearch(), db_->Calls().SearchResult());
 }
 
 void TPelmApplication::Run() {

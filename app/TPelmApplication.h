@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "TDatasetRows.h"
 #include "TLoggerModel.h"
 #include "TSearchModel.h"
 
@@ -40,7 +41,6 @@ class TCallSearch;
 class TCallListPrinting;
 class TAlarms;
 class QAbstractItemView;
-class TVolgaDataset;
 class TAlarmMailer;
 class TfmTestPelmorant;
 class TFileActionsFeature;
@@ -93,7 +93,7 @@ private:
     void SetUpSearch();
     // The grid's current row is the dataset's current record, and the file actions follow it
     // unless the player is playing (its "Stop" brings them up to date).
-    void FollowCurrentRow(QAbstractItemView* grid, TVolgaDataset& dataset);
+    void FollowCurrentRow(QAbstractItemView* grid, TDatasetRows dataset);
     // Playing or paused: the player holds a recording until "Stop".
     bool PlayerPlaying() const;
     // The alarms, their table's view and the Alarms page's buttons.

@@ -37,13 +37,11 @@ struct Fixture {
         db = std::make_unique<TfmPelmorantDB>(globals, settings);
         db->OpenDatabase();
         // As the folder view does after each call: show the selected folder again.
-        const std::string filter = "FolderID='" + db->MainFolderId.toStdString() + "'";
-        db->ShowSelectedFolder = [this, filter] {
-            db->tblCalls.SetFilter(filter);
-            db->tblCalls.SetFiltered(true);
-            db->tblCalls.Last();
-        };
-        db->ShowSelectedFolder();
+        TCallsStore& calls = db->Calls();
+        const QString folder = db->MainFolderId;
+        QObject::connect(&calls, &TCallsStore::showSelectedFolder,
+                         [&calls, folder] { calls.ShowFolder(folder); });
+        calls.ShowFolder(folder);
     }
 };
 
@@ -63,15 +61,15 @@ void BM_AddCall(benchmark::State& state) {
     c.CallerId = "5551234";
     c.CallerName = "Front desk";
     c.FileName = "0_20261209_101112.wav";
-    for (auto _ : state) f.db->AddCall(c);
-    state.counters["records"] = f.db->tblCalls.Cursor()->RecordCount();
+    for (auto _ : state) f.db->Calls().AddCall(c);
+    state.counters["records"] = f.db->Calls().ForTests().Calls.Cursor()->RecordCount();
 }
 BENCHMARK(BM_AddCall)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_SumUsedSpace(benchmark::State& state) {
     Fixture& f = Shared();
     int sum = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(sum = f.db->SumUsedSpace());
+    for (auto _ : state) benchmark::DoNotOptimize(sum = f.db->Calls().SumUsedSpace());
     state.counters["kib"] = sum;
 }
 BENCHMARK(BM_SumUsedSpace)->Unit(benchmark::kMillisecond);

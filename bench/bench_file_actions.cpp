@@ -58,9 +58,9 @@ struct Fixture {
     // 1,000 rows spread over the table, in the order a user would pick them.
     void Select() {
         logger.Selected.clear();
-        const int rows = db->tblCalls.RecordCount();
+        const int rows = db->Calls().ForTests().Calls.RecordCount();
         for (int i = 0; i < 1000; ++i) logger.Selected.push_back((i * 97) % rows);
-        db->tblCalls.SetRecNo(logger.Selected.front() + 1);
+        db->Calls().ForTests().Calls.SetRecNo(logger.Selected.front() + 1);
     }
 };
 
@@ -102,7 +102,7 @@ void BM_DeleteOfAThousand(benchmark::State& state) {
         state.ResumeTiming();
         f.actions->DeleteFiles();
     }
-    state.counters["records"] = f.db->tblCalls.RecordCount();
+    state.counters["records"] = f.db->Calls().ForTests().Calls.RecordCount();
 }
 BENCHMARK(BM_DeleteOfAThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -41,9 +41,9 @@ struct Fixture {
             db->Tree.AddChild(db->Tree.FirstRoot(), QString::fromStdString("Folder " + id),
                               QString::fromStdString(id));
         TChannelTable::Instance().InitChannels();
-        model = std::make_unique<TLoggerModel>(&db->tblCalls);
+        model = std::make_unique<TLoggerModel>(db->Calls());
         list = std::make_unique<TCallListPrinter>(
-            TCallListPrinter::Source{&db->tblCalls, model.get(), &db->Tree});
+            TCallListPrinter::Source{&db->Calls().ForTests().Calls, model.get(), &db->Tree});
         printer.setOutputFormat(QPrinter::PdfFormat);
         TCallListPrinter::ComputeLinesPerPage(printer);
     }
@@ -67,7 +67,7 @@ void PreviewPage(benchmark::State& state, int page) {
         ShrinkBitmap(TPreviewPages::ScalePercent(size, window), bitmap, scaled);
         benchmark::DoNotOptimize(scaled.constBits());
     }
-    state.counters["records"] = f.db->tblCalls.RecordCount();
+    state.counters["records"] = f.db->Calls().ForTests().Calls.RecordCount();
     state.counters["linesPerPage"] = TCallListPrinter::LinesPerPage;
     state.counters["pages"] = f.list->PageCount();
 }

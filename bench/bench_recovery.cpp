@@ -61,8 +61,8 @@ struct Fixture {
         std::ofstream(dir.path().toStdString() + "/Calls.d", std::ios::binary) << image;
         db = std::make_unique<TfmPelmorantDB>(globals, settings);
         db->OpenDatabase();
-        completion = std::make_unique<TCallCompletion>(channels, settings, globals, *db, nullptr,
-                                                       nullptr, nullptr);
+        completion = std::make_unique<TCallCompletion>(channels, settings, globals, db->Calls(),
+                                                       nullptr, nullptr, nullptr);
     }
 };
 
@@ -75,8 +75,8 @@ void BM_StartupScanNothingToFile(benchmark::State& state) {
     Fixture& f = Shared();
     TCallRecovery::Summary s;
     for (auto _ : state)
-        s = TCallRecovery(f.channels, f.settings, *f.completion, *f.db).RecoverAll();
-    state.counters["records"] = f.db->tblCalls.Cursor()->RecordCount();
+        s = TCallRecovery(f.channels, f.settings, *f.completion, f.db->Calls()).RecoverAll();
+    state.counters["records"] = f.db->Calls().ForTests().Calls.Cursor()->RecordCount();
     state.counters["recordings"] = double(QDir(f.settings.edtFolder).count());
     state.counters["filed"] = s.Recovered;
 }

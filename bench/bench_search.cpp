@@ -40,10 +40,9 @@ struct Fixture {
         page = std::make_unique<TSearchPage>();
         page->resize(1000, 700);
         page->show();
-        model = std::make_unique<TSearchModel>(&db->queSearch);
+        model = std::make_unique<TSearchModel>(db->Calls());
         TDatasetGrid::Attach(model.get(), page->gdSearch());
         search = std::make_unique<TCallSearch>(*db);
-        search->Model = model.get();
         TVisualSql* rows = page->VisualSql();
         rows->ChannelCount = [] { return 2; };
         QObject::connect(page.get(), &TSearchPage::searchClicked, search.get(), [this] {

@@ -128,9 +128,9 @@ struct Log100k {
             db->Tree.AddChild(db->Tree.FirstRoot(), QString::fromStdString("Folder " + id),
                               QString::fromStdString(id));
         TChannelTable::Instance().InitChannels();
-        model = std::make_unique<TLoggerModel>(&db->tblCalls);
+        model = std::make_unique<TLoggerModel>(db->Calls());
         actions = std::make_unique<TFileActions>(*db, folder.settings, logger, search);
-        TVolgaTable& calls = db->tblCalls;
+        TVolgaTable& calls = db->Calls().ForTests().Calls;
         const int nameField = calls.FieldByName("fileName").FieldNo();
         const QByteArray audio(256 * 1024, 'a');
         std::set<QString> names;
@@ -178,8 +178,8 @@ void BM_PrintAHundredThousandCallsToPdf(benchmark::State& state) {
     TCallListPrinter::ComputeLinesPerPage(printing.Printer());
     const QString pdf = log.folder.dir.path() + "/list.pdf";
     for (auto _ : state) {
-        auto list = std::make_shared<TCallListPrinter>(
-            TCallListPrinter::Source{&log.db->tblCalls, log.model.get(), &log.db->Tree});
+        auto list = std::make_shared<TCallListPrinter>(TCallListPrinter::Source{
+            &log.db->Calls().ForTests().Calls, log.model.get(), &log.db->Tree});
         const int pages = list->PageCount();
         state.counters["pages"] = pages;
         Measure(state, &printing, &TCallListPrinting::printFinished, [&] {
@@ -195,7 +195,7 @@ void BM_CopyAThousandRecordings(benchmark::State& state) {
     for (auto _ : state) {
         QTemporaryDir out;
         log.logger.Selected = log.withRecordings;
-        log.db->tblCalls.SetRecNo(log.withRecordings.front() + 1);
+        log.db->Calls().ForTests().Calls.SetRecNo(log.withRecordings.front() + 1);
         Measure(state, log.actions.get(), &TFileActions::copyFinished, [&] {
             log.actions->CopyToFolder(out.path());
             return log.actions->CopyJob() != nullptr;
@@ -232,7 +232,7 @@ void BM_MailHandOff(benchmark::State& state) {
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
-    log.db->tblCalls.SetRecNo(log.withRecordings.front() + 1);
+    log.db->Calls().ForTests().Calls.SetRecNo(log.withRecordings.front() + 1);
     log.actions->UpdateFileActions();
     for (auto _ : state) {
         log.logger.Selected = {log.withRecordings.front()};

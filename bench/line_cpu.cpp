@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(int((2 * seconds + 1) * 1000),
                        [&] { measure("two calls recorded at once"); });
     QTimer::singleShot(int((2 * seconds + 12) * 1000), [&] {
-        TVolgaTable& calls = program.Database()->tblCalls;
+        TVolgaTable& calls = program.Database()->Calls().ForTests().Calls;
         calls.SetFiltered(false);
         std::printf("calls filed: %d\n", calls.RecordCount());
         status = calls.RecordCount() == 2 ? 0 : 1;

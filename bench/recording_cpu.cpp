@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
             program.MainController()->Record();
             const double cpu = CpuSeconds() - cpuAtStart;
             const double elapsed = wall.elapsed() / 1000.0;
-            TVolgaTable& calls = program.Database()->tblCalls;
+            TVolgaTable& calls = program.Database()->Calls().ForTests().Calls;
             calls.SetFiltered(false);
             std::printf(
                 "recorded %.1f s (codec item %d, %.0f audio bytes): CPU %.3f s = %.2f %% of one "

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     Wait(3000);
     std::printf("stream opened to recording running: %lld ms (goal < 300 ms)\n", runningAfter);
 
-    TVolgaTable& calls = program.Database()->tblCalls;
+    TVolgaTable& calls = program.Database()->Calls().ForTests().Calls;
     calls.SetFiltered(false);
     int status = calls.RecordCount() == 1 ? 0 : 1;
     if (calls.RecordCount() >= 1) {

@@ -85,7 +85,7 @@ bool TCallExport::ExportCallData() {
     const int format = settings_.rdExportFormat;
     const QString file = FileFor(format);
     auto run = std::make_shared<ExportRun>();
-    db_.PrepareExport(run->Database, run->Table);
+    db_.Calls().PrepareExport(run->Database, run->Table);
     auto* job = new TBackgroundJob(QString(BrowsingTexts::kExportingJob).arg(file), this);
     job_ = job;
     connect(job, &TBackgroundJob::finished, this, [this, job, run] {

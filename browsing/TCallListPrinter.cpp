@@ -17,7 +17,6 @@
 #include "TChannelTable.h"
 #include "TDatasetModel.h"
 #include "TFolderTree.h"
-#include "TVolgaDataset.h"
 
 namespace {
 
@@ -77,9 +76,8 @@ QFont MakeFont(const QString& family, int pointSize, bool bold) {
     return font;
 }
 
-int FieldIndex(const TVolgaDataset& set, const char* name) {
-    const TVolgaDataField* f = set.FindField(name);
-    return f ? f->FieldNo() : -1;
+int FieldIndex(const TDatasetRows& set, const char* name) {
+    return set.FieldNo(name);
 }
 
 }  // namespace
@@ -118,8 +116,7 @@ int TCallListPrinter::PageCount(int records) {
 }
 
 int TCallListPrinter::RecordCount() const {
-    TVolgaDataset* set = source_.Dataset;
-    return set && set->Active() ? set->RecordCount() : 0;
+    return source_.Dataset.RecordCount();
 }
 
 QString TCallListPrinter::Shorten(const QString& text, const QFontMetrics& metrics, int maxWidth) {
@@ -181,7 +178,7 @@ void TCallListPrinter::DrawPage(QPainter& canvas, const Page& page, int pageHeig
 
 QString TCallListPrinter::FolderName(int row, int folderField) {
     if (folderField < 0) return QString();
-    const QString text = QString::fromStdString(source_.Dataset->TextAt(row, folderField));
+    const QString text = QString::fromStdString(source_.Dataset.TextAt(row, folderField));
     return source_.Tree ? folders_.value(text.trimmed()) : text;
 }
 
@@ -191,7 +188,7 @@ TCallListPrinter::Page TCallListPrinter::ReadPage(int number, bool suspend) {
     page.Lines = LinesPerPage;
     page.First = (number - 1) * LinesPerPage;
     if (RecordCount() == 0) return page;
-    TVolgaDataset& set = *source_.Dataset;
+    const TDatasetRows& set = source_.Dataset;
     const DisplaySuspended suspended(suspend ? source_.Model : nullptr);
 
     const int channelField = FieldIndex(set, "Channel");

@@ -16,13 +16,14 @@
 #include <QStringList>
 #include <vector>
 
+#include "TDatasetRows.h"
+
 class QFontMetrics;
 class QPainter;
 class QPrinter;
 class TBackgroundJob;
 class TDatasetModel;
 class TFolderTree;
-class TVolgaDataset;
 
 class TCallListPrinter {
 public:
@@ -30,7 +31,7 @@ public:
     // of the folder whose FolderID is the call's FolderId when a tree is given (the logger's
     // Calls table), otherwise the dataset's "Folder" lookup field (the search result).
     struct Source {
-        TVolgaDataset* Dataset = nullptr;
+        TDatasetRows Dataset;
         TDatasetModel* Model = nullptr;  // null: no grid shows the dataset
         const TFolderTree* Tree = nullptr;
     };

@@ -16,7 +16,6 @@
 #include "TMessages.h"
 #include "TPendingFile.h"
 #include "TPreviewPages.h"
-#include "TVolgaDataset.h"
 #include "TfmPreview.h"
 
 TCallListPrinting::TCallListPrinting(const TFolderTree& tree, QWidget* mainWindow, QObject* parent)
@@ -38,7 +37,7 @@ bool TCallListPrinting::PrintsToFile() const {
 
 TCallListPrinting::Target TCallListPrinting::Visible() const {
     Target t = VisibleGrid ? VisibleGrid() : Target{};
-    if (t.Dataset && !t.Dataset->Active()) t.Dataset = nullptr;
+    if (!t.Dataset.Active()) t.Dataset = TDatasetRows();
     return t;
 }
 
@@ -55,9 +54,9 @@ QString TCallListPrinting::AskPdfFile() const {
 }
 
 void TCallListPrinting::BackOnRecord(const Target& target, int recNo) {
-    TVolgaDataset* set = target.Dataset;
-    if (!set || !set->Active() || recNo <= 0 || recNo > set->RecordCount()) return;
-    set->SetRecNo(recNo);
+    TDatasetRows set = target.Dataset;
+    if (!set.Active() || recNo <= 0 || recNo > set.RecordCount()) return;
+    set.SetRecNo(recNo);
     if (target.Grid) target.Grid->SetCurrentRow(recNo - 1);
 }
 
@@ -79,7 +78,7 @@ void TCallListPrinting::PrintSetup() {
 void TCallListPrinting::Print() {
     if (job_) return;
     const Target target = Visible();
-    if (!target.Dataset) return;
+    if (!target.Dataset.Active()) return;
     TCallListPrinter::ComputeLinesPerPage(*printer_);
     auto list = std::make_shared<TCallListPrinter>(TCallListPrinter::Source{
         target.Dataset, target.Model, target.SearchDataset ? nullptr : &tree_});
@@ -153,8 +152,8 @@ bool TCallListPrinting::StartPrint(std::shared_ptr<TCallListPrinter> list, const
 bool TCallListPrinting::PrintPreview() {
     if (job_) return false;
     const Target target = Visible();
-    if (!target.Dataset) return false;
-    const int recNo = target.Dataset->RecNo();
+    if (!target.Dataset.Active()) return false;
+    const int recNo = target.Dataset.RecNo();
     TCallListPrinter::ComputeLinesPerPage(*printer_);
     TCallListPrinter list({target.Dataset, target.Model, target.SearchDataset ? nullptr : &tree_});
     TPreviewPages pages(list, *printer_);

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "TBackgroundJob.h"
+#include "TDatasetRows.h"
 #include "TfmPrintDlg.h"
 
 class ICallRows;
@@ -27,14 +28,13 @@ class QWidget;
 class TCallListPrinter;
 class TDatasetModel;
 class TFolderTree;
-class TVolgaDataset;
 
 class TCallListPrinting : public QObject {
     Q_OBJECT
 public:
     // The grid in view.
     struct Target {
-        TVolgaDataset* Dataset = nullptr;
+        TDatasetRows Dataset;            // not active: nothing to print
         TDatasetModel* Model = nullptr;  // its display is suspended while pages are drawn
         bool SearchDataset = false;      // the search result (its folder is a lookup field)
         ICallRows* Grid = nullptr;       // put back on its row afterwards; may be null

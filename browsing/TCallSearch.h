@@ -1,13 +1,12 @@
-// The search over all calls: runs a statement on the search query (queSearch) and shows the
-// result in the search grid's model, or empties it. A statement the query engine rejects is
-// shown to the user with the engine's message, and the grid stays empty. Main thread only.
+// The search over all calls: runs a statement through the calls store, whose search result the
+// search grid's model shows, or empties it. A statement the query engine rejects is shown to the
+// user with the engine's message, and the grid stays empty. Main thread only.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <functional>
 
-class TDatasetModel;
 class TfmPelmorantDB;
 
 class TCallSearch : public QObject {
@@ -15,8 +14,6 @@ class TCallSearch : public QObject {
 public:
     explicit TCallSearch(TfmPelmorantDB& db, QObject* parent = nullptr);
 
-    // The search grid's model, brought up to date after each change.
-    TDatasetModel* Model = nullptr;
     // The file actions' states for the grid's current row.
     std::function<void()> UpdateFileActions;
 

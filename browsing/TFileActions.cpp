@@ -2,14 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <exception>
 #include <memory>
 
 #include "BrowsingTexts.h"
 #include "CoreTexts.h"
 #include "DatabaseTexts.h"
 #include "ICallRows.h"
-#include "TDatasetModel.h"
 #include "TEventLog.h"
 #include "TFileOps.h"
 #include "TLiveSettings.h"
@@ -29,16 +27,15 @@ ICallRows& TFileActions::GridInUse() const {
     return InUse() == View::Search ? search_ : logger_;
 }
 
-TVolgaDataset& TFileActions::Dataset(View view) const {
-    return view == View::Search ? static_cast<TVolgaDataset&>(db_.queSearch)
-                                : static_cast<TVolgaDataset&>(db_.tblCalls);
+TDatasetRows TFileActions::Rows(View view) const {
+    return view == View::Search ? db_.Calls().SearchResult() : db_.Calls().ShownCalls();
 }
 
 void TFileActions::UpdateFileActions() {
-    TVolgaDataset& set = Dataset(InUse());
+    const TDatasetRows set = Rows(InUse());
     States s;
     if (set.Active() && set.RecordCount() > 0) {
-        const bool smdr = set.FieldByName("fileName").AsString() == DatabaseTexts::kSmdr;
+        const bool smdr = set.Text("fileName") == DatabaseTexts::kSmdr;
         s.Edit = true;
         s.Player = s.CopyMail = !smdr;
         s.Print = true;  // the main window narrows it to the Logger and Search views
@@ -49,67 +46,57 @@ void TFileActions::UpdateFileActions() {
 }
 
 std::optional<TPlayer::Call> TFileActions::CurrentCall() const {
-    TVolgaDataset& set = Dataset(InUse());
+    const TDatasetRows set = Rows(InUse());
     if (!set.Active() || set.RecordCount() == 0) return std::nullopt;
-    auto text = [&set](const char* field) {
-        return QString::fromStdString(set.FieldByName(field).AsString());
-    };
-    return TPlayer::Call{text("mediumLabel").trimmed(), text("fileName").trimmed(), text("Date"),
-                         text("startTime"), text("Memo")};
+    return TPlayer::Call{set.Text("mediumLabel").trimmed(), set.Text("fileName").trimmed(),
+                         set.Text("Date"), set.Text("startTime"), set.Text("Memo")};
 }
 
 void TFileActions::Memo() {
-    TVolgaDataset& set = Dataset(InUse());
+    const TDatasetRows set = Rows(InUse());
     if (!set.Active() || set.RecordCount() == 0) return;
-    const QString current = QString::fromStdString(set.FieldByName("Memo").AsString());
+    const QString current = set.Text("Memo");
     const QString text = InputBox(BrowsingTexts::kMemoCaption, QString(), current);
     // Compared with the current row's memo only, also for a multi-selection.
     if (text == current) return;
-    const std::string value = text.isEmpty() ? std::string(" ") : text.toStdString();
-    ChangeTargets([&value](TVolgaDataset& calls) {
-        calls.Edit();
-        calls.FieldByName("Memo").SetAsString(value);
-        calls.Post();
+    ChangeTargets([this, &text](TCallsStore::Rows in, const std::vector<int>& rows) {
+        return db_.Calls().SetMemo(in, rows, text, Progress);
     });
 }
 
 void TFileActions::DeleteFiles() {
-    TVolgaDataset& set = Dataset(InUse());
+    const TDatasetRows set = Rows(InUse());
     if (!set.Active() || set.RecordCount() == 0) return;
     if (!ConfirmMessage(BrowsingTexts::kDeleteQuestion)) return;
-    // The table's delete handler removes the recording and lowers the used space.
-    ChangeTargets([](TVolgaDataset& calls) { calls.Delete(); });
+    ChangeTargets([this](TCallsStore::Rows in, const std::vector<int>& rows) {
+        return db_.Calls().DeleteCalls(in, rows, Progress);
+    });
 }
 
 void TFileActions::MoveTo(const QString& folderId) {
     if (folderId.isEmpty()) return;
-    const std::string id = folderId.toStdString();
-    ChangeTargets([&id](TVolgaDataset& calls) {
-        calls.Edit();
-        calls.FieldByName("FolderId").SetAsString(id);
-        calls.Post();
+    ChangeTargets([this, &folderId](TCallsStore::Rows in, const std::vector<int>& rows) {
+        return db_.Calls().MoveCalls(in, rows, folderId, Progress);
     });
 }
 
 QStringList TFileActions::TargetFileNames() {
-    TVolgaDataset& set = Dataset(InUse());
+    const TDatasetRows set = Rows(InUse());
     QStringList names;
     if (!set.Active() || set.RecordCount() == 0) return names;
-    const int recNo = set.RecNo();
+    const int field = set.FieldNo("fileName");
     for (int r : GridInUse().TargetRows()) {
         if (r < 0 || r >= set.RecordCount()) continue;
-        set.GotoBookmark(set.VisibleRecord(r));
-        names << QString::fromStdString(set.FieldByName("fileName").AsString()).trimmed();
+        names << QString::fromStdString(set.TextAt(r, field)).trimmed();
     }
-    if (recNo > 0) set.SetRecNo(recNo);
     return names;
 }
 
 QString TFileActions::CopySuggestion() const {
-    TVolgaDataset& set = Dataset(InUse());
+    const TDatasetRows set = Rows(InUse());
     if (GridInUse().TargetRows().size() > 1) return BrowsingTexts::kSelectedFiles;
     if (!set.Active() || set.RecordCount() == 0) return QString();
-    return QString::fromStdString(set.FieldByName("fileName").AsString()).trimmed();
+    return set.Text("fileName").trimmed();
 }
 
 namespace {
@@ -204,75 +191,16 @@ bool TFileActions::EmailFiles() {
     return false;
 }
 
-void TFileActions::ChangeTargets(const std::function<void(TVolgaDataset& calls)>& change) {
+void TFileActions::ChangeTargets(
+    const std::function<QString(TCallsStore::Rows in, const std::vector<int>& rows)>& change) {
     const View view = InUse();
-    TVolgaDataset& set = Dataset(view);
     ICallRows& grid = view == View::Search ? search_ : logger_;
-    TVolgaTable& calls = db_.tblCalls;
-    const int recNo = set.RecNo();
     const std::vector<int> rows = grid.TargetRows();
     if (rows.empty()) return;
-
-    // The rows' records, taken before anything changes what the grid's dataset lists: in the
-    // logger view the Calls records themselves, in the search view their callIDs.
-    std::vector<TVolgaBookmark> marks;
-    QStringList ids;
-    for (int r : rows) {
-        if (r < 0 || r >= set.RecordCount()) continue;
-        if (view == View::Logger) {
-            marks.push_back(set.VisibleRecord(r));
-        } else {
-            set.GotoBookmark(set.VisibleRecord(r));
-            ids << QString::fromStdString(set.FieldByName("callID").AsString());
-        }
-    }
-    const int count = static_cast<int>(view == View::Logger ? marks.size() : ids.size());
-    const bool many = count > 4;
     // The rows are taken: the selection goes.
     grid.ClearRowSelection();
-    // Both grids show the records that change: their display waits for the end.
-    for (TDatasetModel* m : {LoggerModel, SearchModel})
-        if (m) m->BeginUpdate();
-    try {
-        if (view == View::Search) calls.SetFiltered(false);
-        for (int i = 0; i < count; ++i) {
-            if (view == View::Logger) {
-                calls.GotoBookmark(marks[static_cast<size_t>(i)]);
-                if (calls.GetBookmark() != marks[static_cast<size_t>(i)]) continue;
-            } else if (!calls.Locate("callID", TVolgaValue(ids[i].toStdString()))) {
-                continue;
-            }
-            change(calls);
-            if (many && Progress) Progress(i + 1, count);
-        }
-        if (many && Progress) Progress(-1, 0);
-        calls.SaveChanges();
-        // Both views up to date.
-        if (view == View::Search) {
-            try {
-                db_.queSearch.Close();
-                db_.queSearch.Open();
-            } catch (const std::exception&) {
-            }
-        } else {
-            calls.Refresh();
-            if (db_.queSearch.Active()) {
-                db_.queSearch.Close();
-                db_.queSearch.Open();
-            }
-        }
-    } catch (const std::exception& e) {
-        if (calls.State() == TDataSetState::dsEdit) calls.Cancel();
-        if (Progress) Progress(-1, 0);
-        ShowMessage(QString::fromUtf8(e.what()));
-    }
-    if (!calls.Filtered()) calls.SetFiltered(true);
-    // Back on the row it was on (after a delete, the row that took its place) before the display
-    // resumes: each grid's current row is then put on its dataset's record, where the next
-    // action acts.
-    if (set.Active() && set.RecordCount() > 0 && recNo > 0)
-        set.SetRecNo(std::min(recNo, set.RecordCount()));
-    for (TDatasetModel* m : {LoggerModel, SearchModel})
-        if (m) m->EndUpdate();
+    const QString error =
+        change(view == View::Search ? TCallsStore::Rows::Search : TCallsStore::Rows::Calls, rows);
+    if (!error.isEmpty()) ShowMessage(error);
     UpdateFileActions();
 }

@@ -2,16 +2,15 @@
 // search grid over the search result): "Memo...", "Delete File(s)...", "Move to...", "Copy to
 // folder..." and "Email wav file to...", and the enabled states of the file and player actions
 // for the current row. An action works on the grid's target rows
-// (its selected rows in selection order, or its current row) and changes their Calls records
-// through the Calls table; in the search view a row stands for the Calls record with the same
-// callID (looked up with the folder filter off, which is switched on again afterwards). More than
-// four rows show the progress bar, and the grid's display is suspended meanwhile. Then the table
-// is written to its file, both views are brought up to date, the selection is cleared and the
-// grid's dataset goes back to the row it was on (after a delete, the row that took its place)
-// before the display resumes (the grids' current rows follow their datasets' records when it
-// does). "Copy to folder..." copies on a worker thread of its own (a TBackgroundJob, with its
-// window and Cancel), and the mail hand-off does not wait for the mail program. Main thread only
-// (the copy's worker touches only the files and what it was given).
+// (its selected rows in selection order, or its current row): the selection is cleared and the
+// calls store changes their Calls records (TCallsStore::SetMemo, MoveCalls, DeleteCalls: in the
+// search view a row stands for the Calls record with the same callID; more than four rows show
+// the progress bar; both grids' display is suspended meanwhile, the table is written to its file,
+// both views are brought up to date and the grid's rows go back to the row they were on, after a
+// delete the row that took its place, before the display resumes; the grids' current rows follow
+// their datasets' records when it does). "Copy to folder..." copies on a worker thread of its own
+// (a TBackgroundJob, with its window and Cancel), and the mail hand-off does not wait for the mail
+// program. Main thread only (the copy's worker touches only the files and what it was given).
 #pragma once
 
 #include <QObject>
@@ -21,13 +20,12 @@
 #include <optional>
 
 #include "TBackgroundJob.h"
+#include "TCallsStore.h"
 #include "TMailHandOff.h"
 #include "TPlayer.h"
 
 class ICallRows;
-class TDatasetModel;
 struct TLiveSettings;
-class TVolgaDataset;
 class TfmPelmorantDB;
 
 class TFileActions : public QObject {
@@ -45,10 +43,8 @@ public:
     TFileActions(TfmPelmorantDB& db, TLiveSettings& settings, ICallRows& logger, ICallRows& search,
                  QObject* parent = nullptr);
 
-    // The grid in view, and the grids' models whose display is suspended during a long action.
+    // The grid in view.
     std::function<View()> ViewInUse;
-    TDatasetModel* LoggerModel = nullptr;
-    TDatasetModel* SearchModel = nullptr;
     std::function<void(int step, int steps)> Progress;  // step -1: hide
 
     // Recomputes the states for the current row of the grid in view.
@@ -91,11 +87,14 @@ signals:
 
 private:
     View InUse() const { return ViewInUse ? ViewInUse() : View::Logger; }
-    TVolgaDataset& Dataset(View view) const;
-    // Runs `change` on the Calls record of every target row, with the steps the header tells.
-    void ChangeTargets(const std::function<void(TVolgaDataset& calls)>& change);
+    // The rows of the grid in `view`, as the calls store shows them.
+    TDatasetRows Rows(View view) const;
+    // Has the store change the calls of the target rows (`change` returns the engine's error),
+    // with the steps the header tells.
+    void ChangeTargets(
+        const std::function<QString(TCallsStore::Rows in, const std::vector<int>& rows)>& change);
 
-    // The recording file names of the target rows, read from the grid's own dataset.
+    // The recording file names of the target rows, read from the grid's own rows.
     QStringList TargetFileNames();
     ICallRows& GridInUse() const;
 

@@ -1,9 +1,11 @@
 #include "TLoggerModel.h"
 
 #include "DatabaseTexts.h"
+#include "TCallsStore.h"
 
-TLoggerModel::TLoggerModel(TVolgaDataset* calls, QObject* parent) : TDatasetModel(parent) {
-    SetDataset(calls, LoggerColumns());
+TLoggerModel::TLoggerModel(TCallsStore& calls, QObject* parent) : TDatasetModel(parent) {
+    SetDataset(calls.ShownCalls(), LoggerColumns());
+    SuspendWhile(&calls, &TCallsStore::callsAboutToChange, &TCallsStore::callsChanged);
 }
 
 std::vector<TDatasetModel::Column> TLoggerModel::LoggerColumns() {

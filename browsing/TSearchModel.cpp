@@ -1,9 +1,11 @@
 #include "TSearchModel.h"
 
 #include "DatabaseTexts.h"
+#include "TCallsStore.h"
 
-TSearchModel::TSearchModel(TVolgaDataset* result, QObject* parent) : TDatasetModel(parent) {
-    SetDataset(result, SearchColumns());
+TSearchModel::TSearchModel(TCallsStore& calls, QObject* parent) : TDatasetModel(parent) {
+    SetDataset(calls.SearchResult(), SearchColumns());
+    SuspendWhile(&calls, &TCallsStore::searchAboutToChange, &TCallsStore::searchChanged);
 }
 
 std::vector<TDatasetModel::Column> TSearchModel::SearchColumns() {

@@ -4,15 +4,14 @@
 
 #include "DatabaseTexts.h"
 #include "ICallRows.h"
-#include "TDatasetModel.h"
 #include "TFolderTreeView.h"
 #include "TMessages.h"
 #include "TUniqueId.h"
 #include "TfmPelmorantDB.h"
 
 TTreeController::TTreeController(TfmPelmorantDB& db, TFolderTreeView* view, ICallRows* grid,
-                                 TDatasetModel* gridModel, QObject* parent)
-    : QObject(parent), db_(db), view_(view), grid_(grid), gridModel_(gridModel) {
+                                 QObject* parent)
+    : QObject(parent), db_(db), view_(view), grid_(grid) {
     TFolderTree& tree = db_.Tree;
     view_->SetTree(&tree);
     connect(&tree, &TFolderTree::nodeDeleted, this, [this](const QString& folderId) {
@@ -52,17 +51,13 @@ TTreeController::TTreeController(TfmPelmorantDB& db, TFolderTreeView* view, ICal
                 view_->expand(target->index());
                 view_->SelectNode(target);
             });
-    db_.ShowSelectedFolder = [this] { ShowSelectedFolder(); };
-    db_.ExpandAllAndSelectLast = [this] { ExpandAllAndSelectLast(); };
+    connect(&db_.Calls(), &TCallsStore::showSelectedFolder, this,
+            &TTreeController::ShowSelectedFolder);
+    connect(&db_.Calls(), &TCallsStore::expandAllAndSelectLast, this,
+            &TTreeController::ExpandAllAndSelectLast);
     // The tree as stored: expanded nodes shown expanded.
     for (QStandardItem* n : db_.Tree.Nodes())
         if (TFolderTree::Expanded(n)) view_->expand(n->index());
-}
-
-QString TTreeController::FolderFilter(const QString& folderId) {
-    QString quoted = folderId;
-    quoted.replace("'", "''");
-    return "FolderID='" + quoted + "'";
 }
 
 void TTreeController::SetEnabled(int item, bool on) {
@@ -83,17 +78,13 @@ void TTreeController::UpdateExpandItems(QStandardItem* node) {
 
 void TTreeController::ShowFolder(QStandardItem* node) {
     if (!node) return;
-    TVolgaTable& calls = db_.tblCalls;
+    const TDatasetRows calls = db_.Calls().ShownCalls();
     if (calls.Active()) {
-        if (gridModel_) gridModel_->BeginUpdate();
         try {
-            calls.SetFilter(FolderFilter(TFolderTree::FolderId(node)).toStdString());
-            calls.SetFiltered(true);
-            calls.Last();
+            db_.Calls().ShowFolder(TFolderTree::FolderId(node));
         } catch (const std::exception& e) {
             ShowMessage(QString::fromUtf8(e.what()));
         }
-        if (gridModel_) gridModel_->EndUpdate();
         if (grid_ && calls.RecordCount() > 0) grid_->SetCurrentRow(calls.RecNo() - 1);
     }
     emit folderShown();
@@ -200,26 +191,9 @@ void TTreeController::Action(int item) {
 }
 
 void TTreeController::DeleteFolderCalls(const QString& folderId) {
-    TVolgaTable& calls = db_.tblCalls;
-    if (!calls.Active()) return;
-    if (gridModel_) gridModel_->BeginUpdate();
     try {
-        calls.SetFilter(FolderFilter(folderId).toStdString());
-        calls.SetFiltered(true);
-        calls.First();
-        const std::string id = folderId.toStdString();
-        while (!calls.Eof() && calls.RecordCount() > 0) {
-            if (calls.FieldByName("FolderId").AsString() == id) {
-                calls.Delete();  // removes the recording and lowers the used space
-                if (calls.RecordCount() == 0) break;
-            } else {
-                calls.Next();
-            }
-        }
-        calls.SaveChanges();
+        db_.Calls().DeleteFolderCalls(folderId);
     } catch (const std::exception& e) {
         ShowMessage(QString::fromUtf8(e.what()));
     }
-    if (gridModel_) gridModel_->EndUpdate();
 }
-

@@ -7,7 +7,6 @@
 
 class QStandardItem;
 class ICallRows;
-class TDatasetModel;
 class TFolderTreeView;
 class TfmPelmorantDB;
 
@@ -28,14 +27,13 @@ public:
     };
 
     TTreeController(TfmPelmorantDB& db, TFolderTreeView* view, ICallRows* grid,
-                    TDatasetModel* gridModel, QObject* parent = nullptr);
+                    QObject* parent = nullptr);
 
     void Action(int item);
     bool ActionEnabled(int item) const { return enabled_[item]; }
     void ShowFolder(QStandardItem* node);
     void ShowSelectedFolder();
     void ExpandAllAndSelectLast();
-    static QString FolderFilter(const QString& folderId);
 
     bool DeletingFolder = false;
 
@@ -59,6 +57,5 @@ private:
     TfmPelmorantDB& db_;
     TFolderTreeView* view_;
     ICallRows* grid_;
-    TDatasetModel* gridModel_;
     bool enabled_[ItemCount] = {true, true, false, false, false, false, false, true, true};
 };

@@ -13,7 +13,7 @@ TfmCallsDbWindow::TfmCallsDbWindow(TfmPelmorantDB& db, TIniFile& ini, QWidget* p
     setGeometry(ini.ReadInteger("fmCallsdb", "Left", 200), ini.ReadInteger("fmCallsdb", "Top", 120),
                 ini.ReadInteger("fmCallsdb", "Width", 400),
                 ini.ReadInteger("fmCallsdb", "Height", 300));
-    connect(&db, &TfmPelmorantDB::usedSpaceProgress, this, &TfmCallsDbWindow::ShowProgress);
+    connect(&db.Calls(), &TCallsStore::usedSpaceProgress, this, &TfmCallsDbWindow::ShowProgress);
 }
 
 TfmCallsDbWindow::~TfmCallsDbWindow() {

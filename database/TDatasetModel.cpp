@@ -4,13 +4,12 @@
 #include <algorithm>
 
 #include "SystemFormat.h"
-#include "TVolgaDataset.h"
 
 TDatasetModel::TDatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TDatasetModel::SetDataset(TVolgaDataset* dataset, const std::vector<Column>& columns) {
+void TDatasetModel::SetDataset(TDatasetRows rows, const std::vector<Column>& columns) {
     beginResetModel();
-    dataset_ = dataset;
+    rows_ = rows;
     columns_ = columns;
     fieldIndex_.clear();
     endResetModel();
@@ -33,11 +32,9 @@ void TDatasetModel::Refresh() {
     if (updating_ > 0) return;
     beginResetModel();
     fieldIndex_.assign(columns_.size(), -1);
-    if (dataset_ && dataset_->Active()) {
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            TVolgaDataField* f = dataset_->FindField(columns_[i].Field.toStdString());
-            fieldIndex_[i] = f ? f->FieldNo() : -1;
-        }
+    if (rows_.Active()) {
+        for (size_t i = 0; i < columns_.size(); ++i)
+            fieldIndex_[i] = rows_.FieldNo(columns_[i].Field.toStdString());
     }
     endResetModel();
 }
@@ -55,8 +52,8 @@ void TDatasetModel::EndUpdate() {
 }
 
 int TDatasetModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || updating_ > 0 || !dataset_ || !dataset_->Active()) return 0;
-    return dataset_->RecordCount();
+    if (parent.isValid() || updating_ > 0) return 0;
+    return rows_.RecordCount();
 }
 
 int TDatasetModel::columnCount(const QModelIndex& parent) const {
@@ -64,14 +61,14 @@ int TDatasetModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TDatasetModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || updating_ > 0 || !dataset_ || !dataset_->Active()) return {};
+    if (!index.isValid() || updating_ > 0 || !rows_.Active()) return {};
     const int col = index.column();
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(columns_[col].Alignment);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
-    if (index.row() >= dataset_->RecordCount()) return {};
+    if (index.row() >= rows_.RecordCount()) return {};
     int field = col < static_cast<int>(fieldIndex_.size()) ? fieldIndex_[col] : -1;
     if (field < 0) return {};
-    return QString::fromStdString(dataset_->DisplayTextAt(index.row(), field));
+    return QString::fromStdString(rows_.DisplayTextAt(index.row(), field));
 }
 
 QVariant TDatasetModel::headerData(int section, Qt::Orientation o, int role) const {

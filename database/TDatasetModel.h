@@ -1,12 +1,13 @@
-// A table model over a dataset of the table engine, for the program's grids. Suspending the
-// grid's display of a dataset is a model reset (BeginUpdate / EndUpdate).
+// A table model over a dataset of the table engine (read through TDatasetRows), for the
+// program's grids. Suspending the grid's display of a dataset is a model reset (BeginUpdate /
+// EndUpdate); a model can follow the pair of signals its rows' owner emits around a change.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <vector>
 
-class TVolgaDataset;
+#include "TDatasetRows.h"
 
 class TDatasetModel : public QAbstractTableModel {
     Q_OBJECT
@@ -21,8 +22,14 @@ public:
     };
 
     explicit TDatasetModel(QObject* parent = nullptr);
-    void SetDataset(TVolgaDataset* dataset, const std::vector<Column>& columns);
-    TVolgaDataset* Dataset() const { return dataset_; }
+    void SetDataset(TDatasetRows rows, const std::vector<Column>& columns);
+    // The display suspended from `about` to `done`, signals of `source` (e.g. the calls store's
+    // callsAboutToChange and callsChanged).
+    template <typename Source>
+    void SuspendWhile(const Source* source, void (Source::*about)(), void (Source::*done)()) {
+        connect(source, about, this, &TDatasetModel::BeginUpdate);
+        connect(source, done, this, &TDatasetModel::EndUpdate);
+    }
     const std::vector<Column>& Columns() const { return columns_; }
     // Samples of the widest date and time the program writes (in the system's format), of a
     // duration and of a telephone number.
@@ -48,7 +55,7 @@ public:
     static constexpr const char* kRowsMime = "application/x-pelmorant-call-rows";
 
 private:
-    TVolgaDataset* dataset_ = nullptr;
+    TDatasetRows rows_;
     std::vector<Column> columns_;
     std::vector<int> fieldIndex_;
     int updating_ = 0;

@@ -5,7 +5,7 @@
 #include "TfmPelmorantDB.h"
 
 TFiledCallLog::TFiledCallLog(TfmPelmorantDB& db, QObject* parent) : QObject(parent), db_(db) {
-    connect(&db_, &TfmPelmorantDB::callFiled, this, &TFiledCallLog::Filed);
+    connect(&db_.Calls(), &TCallsStore::callFiled, this, &TFiledCallLog::Filed);
 }
 
 void TFiledCallLog::Filed(int channel, const QString& folderId) {

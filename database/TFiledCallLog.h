@@ -1,6 +1,6 @@
 // A line in the event log for every filed call, saying the folder it went to ("Filed in
 // 2026/December 2026/2026-12-11"). A feature that reacts to filed calls in its smallest form:
-// it listens to the calls database's callFiled and reads the folder tree. Main thread only.
+// it listens to the calls store's callFiled and reads the folder tree. Main thread only.
 #pragma once
 
 #include <QObject>

@@ -1,12 +1,12 @@
 #include "TRecordWalk.h"
 
 #include <algorithm>
+#include <optional>
 
-#include "TDatasetModel.h"
+#include "TCallsStore.h"
 #include "TTableSteps.h"
-#include "TfmPelmorantDB.h"
 
-TRecordWalk::TRecordWalk(TTableSteps& steps, TfmPelmorantDB& db) : steps_(steps), db_(db) {}
+TRecordWalk::TRecordWalk(TTableSteps& steps, TCallsStore& store) : steps_(steps), store_(store) {}
 
 void TRecordWalk::Restart() {
     atStart_ = true;
@@ -22,14 +22,9 @@ bool TRecordWalk::Run(const std::function<void()>& step) {
 }
 
 // Main thread: the clone, open and showing every record that is in the table now (calls filed
-// or deleted through tblCalls since the last step reach it only when it is rebuilt).
+// or deleted through the Calls table since the last step reach it only when it is rebuilt).
 TVolgaTable& TRecordWalk::Clone() {
-    if (!db_.tblCalls.Active()) db_.tblCalls.Open();
-    TVolgaTable& t = db_.tblRecycle;
-    if (!t.Active())
-        t.Open();
-    else
-        t.Rebuild();
+    TVolgaTable& t = store_.OpenRecycle();
     idField_ = t.FieldByName("callID").FieldNo();
     return t;
 }
@@ -122,20 +117,14 @@ bool TRecordWalk::Act(const Visit& visit) {
 bool TRecordWalk::Save() {
     return Run([&] {
         TVolgaTable& t = Clone();
-        // Saving through the clone rebuilds tblCalls, whose rows the logger grid shows.
-        if (db_.CallsModel) db_.CallsModel->BeginUpdate();
-        try {
-            t.SaveChanges();
-        } catch (...) {
-            if (db_.CallsModel) db_.CallsModel->EndUpdate();
-            throw;
-        }
-        if (db_.CallsModel) db_.CallsModel->EndUpdate();
+        // Saving through the clone rebuilds the Calls table, whose rows the logger grid shows.
+        const TCallsStore::Changing changing(store_, true, false);
+        t.SaveChanges();
     });
 }
 
 void TRecordWalk::SetMedium(const QString& label, std::optional<int> type) {
-    TVolgaTable& t = db_.tblRecycle;
+    TVolgaTable& t = store_.tblRecycle_;
     try {
         t.Edit();
         t.FieldByName("mediumLabel").SetAsString(label.toStdString());
@@ -148,18 +137,14 @@ void TRecordWalk::SetMedium(const QString& label, std::optional<int> type) {
 }
 
 void TRecordWalk::DeleteRecord() {
-    TVolgaTable& t = db_.tblRecycle;
-    // A record the logger grid shows leaves its rows as well: tblCalls is rebuilt at once,
-    // inside a reset of the grid's model. Others leave only the clone.
-    const bool shown = db_.tblCalls.Active() && db_.tblCalls.BookmarkValid(t.CurrentRecord());
-    TDatasetModel* model = shown ? db_.CallsModel : nullptr;
-    if (model) model->BeginUpdate();
-    try {
-        t.Delete();
-        if (shown) db_.tblCalls.Rebuild();
-    } catch (...) {
-        if (model) model->EndUpdate();
-        throw;
-    }
-    if (model) model->EndUpdate();
+    TVolgaTable& t = store_.tblRecycle_;
+    TVolgaTable& calls = store_.tblCalls_;
+    // A record the logger grid shows leaves its rows as well: the Calls table is rebuilt at
+    // once, between the store's signals of a change of the shown calls. Others leave only the
+    // clone.
+    const bool shown = calls.Active() && calls.BookmarkValid(t.CurrentRecord());
+    std::optional<TCallsStore::Changing> changing;
+    if (shown) changing.emplace(store_, true, false);
+    t.Delete();
+    if (shown) calls.Rebuild();
 }

@@ -1,5 +1,6 @@
 // A storage run's walk over the Calls records in table order (the order in which the calls were
-// filed, oldest first) through the runs' own cursor, the clone tblRecycle, one record at a time.
+// filed, oldest first) through the runs' own cursor, the calls store's clone of the Calls table,
+// one record at a time.
 // Threads: a walk is made and driven by one worker thread (Restart, Next, Act, Save,
 // Cancelled). The table engine is not thread-safe, so the worker never touches a table: every
 // record step (find the place again, read the record, edit and post or delete it, save) is done
@@ -21,7 +22,7 @@
 class TTableSteps;
 class TVolgaRecord;
 class TVolgaTable;
-class TfmPelmorantDB;
+class TCallsStore;
 
 class TRecordWalk {
 public:
@@ -36,7 +37,7 @@ public:
     // Runs on the main thread with the clone on the record.
     using Visit = std::function<void(const Record&)>;
 
-    TRecordWalk(TTableSteps& steps, TfmPelmorantDB& db);
+    TRecordWalk(TTableSteps& steps, TCallsStore& store);
 
     // Worker: the next walk starts again at the first record.
     void Restart();
@@ -66,7 +67,7 @@ private:
     Record Read(TVolgaTable& t) const;
 
     TTableSteps& steps_;
-    TfmPelmorantDB& db_;
+    TCallsStore& store_;
     bool cancelled_ = false;
     // Where the walk is: at the start, or just after the record `prevId_`, which was at row
     // `hint_` - 1 when it was passed.

@@ -1,6 +1,5 @@
 #include "TfmPelmorantDB.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,24 +8,15 @@
 
 #include "DatabaseTexts.h"
 #include "SystemFormat.h"
-#include "TChannelTable.h"
-#include "TClock.h"
-#include "TDatasetModel.h"
-#include "TEventLog.h"
 #include "TLiveSettings.h"
 #include "TMessages.h"
 #include "TPelmGlobals.h"
 #include "TUniqueId.h"
 #include "TVolgaEnv.h"
-#include "Tchannel.h"
 
 namespace {
 
 using FT = TFieldType;
-
-double TimeOfDay(TDateTime v) {
-    return std::fabs(v - std::trunc(v));
-}
 
 }  // namespace
 
@@ -84,34 +74,14 @@ std::vector<TVolgaFieldDef> TfmPelmorantDB::TreeFields() {
 
 TfmPelmorantDB::TfmPelmorantDB(TPelmGlobals& globals, TLiveSettings& settings, QObject* parent)
     : QObject(parent),
-      tblCalls(&dbPelmorant),
-      tblRecycle(&dbPelmorant),
-      queSearch(&dbPelmorant),
       tblChannels(&dbPelmorant),
       tblAlarms(&dbPelmorant),
       tblTree(&dbPelmorant),
       globals_(globals),
-      settings_(settings) {
+      settings_(settings),
+      calls_(*this, globals, settings) {
     dbPelmorant.FormatSettings = SystemFormat();
 
-    tblCalls.Name = "tblCalls";
-    tblCalls.AddCalcField("duration", FT::ftTime).DisplayFormat = "hh:nn:ss";
-    tblCalls.AddCalcField("callDir", FT::ftString, 20);
-    tblCalls.OnCalcFields = [this](TVolgaDataset& ds) { CallsCalcFields(ds); };
-    tblCalls.BeforeDelete = [this](TVolgaDataset& ds) { CallsBeforeDelete(ds); };
-    tblRecycle.Name = "tblRecycle";
-    tblRecycle.SetCloneDS(&tblCalls);
-    queSearch.Name = "queSearch";
-    queSearch.SetSQL("select * from calls");
-    queSearch.Origin = "Calls";
-    queSearch.UniqueFieldNames = "callID";
-    queSearch.AddCalcField("duration", FT::ftString, 10);
-    queSearch.AddCalcField("callDir", FT::ftString, 20).DisplayWidth = 20;
-    queSearch
-        .AddLookupField("Folder", FT::ftString, 50, "FolderId", &tblTree, "FolderID", "NodeText")
-        .Alignment = TFieldAlignment::taCenter;
-    queSearch.OnCalcFields = [this](TVolgaDataset& ds) { SearchCalcFields(ds); };
-    queSearch.BeforeDelete = [this](TVolgaDataset& ds) { SearchBeforeDelete(ds); };
     tblChannels.Name = "tblChannels";
     tblAlarms.Name = "tblAlarms";
     tblAlarms.AddCalcField("TypeSt", FT::ftString, 20);
@@ -120,8 +90,9 @@ TfmPelmorantDB::TfmPelmorantDB(TPelmGlobals& globals, TLiveSettings& settings, Q
 }
 
 TfmPelmorantDB::~TfmPelmorantDB() {
-    for (TVolgaDataset* t : std::initializer_list<TVolgaDataset*>{
-             &tblRecycle, &tblCalls, &queSearch, &tblChannels, &tblAlarms, &tblTree}) {
+    calls_.Close();
+    for (TVolgaDataset* t :
+         std::initializer_list<TVolgaDataset*>{&tblChannels, &tblAlarms, &tblTree}) {
         try {
             t->Close();
         } catch (...) {
@@ -129,71 +100,8 @@ TfmPelmorantDB::~TfmPelmorantDB() {
     }
 }
 
-void TfmPelmorantDB::PrepareExport(TVolgaDatabase& database, TVolgaTable& table) const {
-    database.SetDatabasePath(dbPelmorant.DatabasePath());
-    database.DateFormat = dbPelmorant.DateFormat;
-    database.FormatSettings = dbPelmorant.FormatSettings;
-    database.Env = dbPelmorant.Env;
-    table.Name = "tblExport";
-    table.ReadOnly = true;
-    for (const char* f : {"callID", "Channel", "Date", "startTime", "stopTime", "inOut", "dtmf",
-                          "callerID", "Memo", "mediumLabel", "fileName", "fileSize"})
-        table.AddDataField(f);
-    table.SetTableName("Calls.d");
-}
-
 // ---------------------------------------------------------------------------------------------
-// Calculated fields and the before-delete handler
-
-void TfmPelmorantDB::CallsCalcFields(TVolgaDataset& ds) {
-    double start = ds.FieldByName("startTime").AsDateTime();
-    double stop = ds.FieldByName("stopTime").AsDateTime();
-    double d = stop - start;
-    if (d < 0) d += 1.0;  // a call that ran past midnight
-    ds.FieldByName("duration").SetAsDateTime(d);
-    switch (ds.FieldByName("inOut").AsInteger()) {
-        case 0:
-            ds.FieldByName("callDir").SetAsString(DatabaseTexts::kInbound);
-            break;
-        case 1:
-            ds.FieldByName("callDir").SetAsString(DatabaseTexts::kOutbound);
-            break;
-        case 2:
-            ds.FieldByName("callDir").SetAsString(DatabaseTexts::kOnDemand);
-            break;
-        default:
-            break;
-    }
-}
-
-void TfmPelmorantDB::SearchCalcFields(TVolgaDataset& ds) {
-    double d = ds.FieldByName("stopTime").AsDateTime() - ds.FieldByName("startTime").AsDateTime();
-    if (d < 0) d += 1.0;  // a call that ran past midnight
-    ds.FieldByName("duration").SetAsString(ElapsedText(0, d).toStdString());
-    switch (ds.FieldByName("inOut").AsInteger()) {
-        case 0:
-            ds.FieldByName("callDir").SetAsString(DatabaseTexts::kInbound);
-            break;
-        case 1:
-            ds.FieldByName("callDir").SetAsString(DatabaseTexts::kOutbound);
-            break;
-        case 2:
-            ds.FieldByName("callDir").SetAsString(DatabaseTexts::kUndefined);
-            break;
-        default:
-            break;
-    }
-}
-
-void TfmPelmorantDB::SearchBeforeDelete(TVolgaDataset& ds) {
-    QString name = QString::fromStdString(ds.FieldByName("fileName").AsString());
-    QString path = RecordingPath(name);
-    if (path.isEmpty()) {
-        if (!name.isEmpty()) LogGeneral(DatabaseTexts::kUnsafeFileName + name);
-    } else if (QFileInfo::exists(path)) {
-        QFile::remove(path);
-    }
-}
+// Calculated fields and file names
 
 void TfmPelmorantDB::AlarmsCalcFields(TVolgaDataset& ds) {
     static const char* const kTypes[] = {"Hardware", "HddFull", "OverTime", "Software", "Thread"};
@@ -209,17 +117,6 @@ bool TfmPelmorantDB::IsSafeFileName(const QString& fileName) {
 QString TfmPelmorantDB::RecordingPath(const QString& fileName) const {
     if (!IsSafeFileName(fileName)) return QString();
     return settings_.edtFolder + fileName;
-}
-
-void TfmPelmorantDB::CallsBeforeDelete(TVolgaDataset& ds) {
-    QString name = QString::fromStdString(ds.FieldByName("fileName").AsString());
-    QString path = RecordingPath(name);
-    if (path.isEmpty()) {
-        if (!name.isEmpty()) LogGeneral(DatabaseTexts::kUnsafeFileName + name);
-    } else if (QFileInfo::exists(path)) {
-        QFile::remove(path);
-    }
-    globals_.UsedSpaceKb.fetch_sub(static_cast<int32_t>(ds.FieldByName("fileSize").AsInteger()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,7 +143,7 @@ bool TfmPelmorantDB::OpenDatabase() {
     bool created = false;
     SalvageDamagedTables();
     try {
-        OpenOrCreate(tblCalls, "Calls.d", CallsFields(), created);
+        OpenOrCreate(calls_.tblCalls_, "Calls.d", CallsFields(), created);
         if (QFileInfo::exists(globals_.AppDataDir + "/Folders.d"))
             QFile::rename(globals_.AppDataDir + "/Folders.d",
                           globals_.AppDataDir + "/Folders.d.bak");
@@ -314,25 +211,10 @@ void TfmPelmorantDB::SalvageDamagedTables() {
 // Calls whose folder is not in the tree (the tree was rebuilt or taken from an older copy)
 // would be in no folder, and no view would show them: Main takes them.
 void TfmPelmorantDB::ShowLostFoldersInMain() {
-    if (!tblCalls.Active() || !tblTree.Active() || MainFolderId.isEmpty()) return;
+    if (!calls_.IsOpen() || !tblTree.Active() || MainFolderId.isEmpty()) return;
     QSet<QString> folders;
     for (int i = 0; i < Tree.Count(); ++i) folders.insert(TFolderTree::FolderId(Tree.NodeAt(i)));
-    try {
-        tblCalls.SetFiltered(false);
-        for (tblCalls.First(); !tblCalls.Eof(); tblCalls.Next()) {
-            const QString id =
-                QString::fromStdString(tblCalls.FieldByName("FolderId").AsString()).trimmed();
-            if (folders.contains(id)) continue;
-            tblCalls.Edit();
-            tblCalls.FieldByName("FolderId").SetAsString(MainFolderId.toStdString());
-            tblCalls.Post();
-            ++CallsMovedToMain;
-        }
-        if (CallsMovedToMain > 0) tblCalls.SaveChanges();
-        tblCalls.First();
-    } catch (const std::exception& e) {
-        LogGeneral(QString::fromUtf8(e.what()));
-    }
+    CallsMovedToMain = calls_.MoveLostCalls(folders, MainFolderId);
 }
 
 QStringList TfmPelmorantDB::SalvageReport(int callsFromRecordings) const {
@@ -358,7 +240,7 @@ QStringList TfmPelmorantDB::SalvageReport(int callsFromRecordings) const {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Filing a call
+// Sizes and copies
 
 int TfmPelmorantDB::RoundFileSizeKb(qint64 bytes) {
     int old = std::fegetround();
@@ -366,187 +248,6 @@ int TfmPelmorantDB::RoundFileSizeKb(qint64 bytes) {
     double kb = std::nearbyint(static_cast<double>(bytes) / 1024.0);
     std::fesetround(old);
     return static_cast<int>(kb);
-}
-
-void TfmPelmorantDB::AddCall(const Tchannel& channel) {
-    FileCallRecord(channel, TClock::Instance().Now().date(), nullptr);
-}
-
-void TfmPelmorantDB::AddRecoveredCall(const Tchannel& channel, const QString& memo) {
-    FileCallRecord(channel, FromDateTime(channel.StartTime).date(), &memo);
-}
-
-QSet<QString> TfmPelmorantDB::RecordedFileNames() const {
-    QSet<QString> names;
-    if (!tblCalls.Active()) return names;
-    const TVolgaCursor* cursor = tblCalls.Cursor();
-    const TVolgaField* field = cursor->FieldByName("fileName");
-    if (!field) return names;
-    const auto& records = cursor->Records();
-    names.reserve(static_cast<qsizetype>(records.size()));
-    for (const auto& r : records) {
-        if (!r->IsLive()) continue;
-        const std::string name = field->VarIndex >= 0
-                                     ? r->Data.Vars[static_cast<size_t>(field->VarIndex)]
-                                     : field->GetText(r->Data);
-        names.insert(QString::fromStdString(name).trimmed());
-    }
-    return names;
-}
-
-// `date` is the call's date (today for a call that just ended); `memo`, when given, replaces
-// the caller's name as the memo.
-void TfmPelmorantDB::FileCallRecord(const Tchannel& channel, const QDate& date,
-                                    const QString* memo) {
-    const bool wasOpen = tblCalls.Active();
-    if (!wasOpen) tblCalls.Open();
-    const int recNo = tblCalls.RecNo();
-    const QDate today = date;
-
-    QString folderId = MainFolderId;
-    if (settings_.cbxPostByDate) {
-        if (DateInUse.DateText != TFolderTree::DateFolderText(today)) {
-            Tree.FindOrCreateDateNode(today, DateInUse, [] { return GenerateUniqueId(); });
-            Tree.ToTable(tblTree);
-        }
-        folderId = DateInUse.FolderId;
-    }
-
-    QString dtmf = channel.Dtmf;
-    if (settings_.cbxTrimDigits && !settings_.edtTrimDigits.isEmpty() &&
-        dtmf.startsWith(settings_.edtTrimDigits))
-        dtmf = dtmf.mid(settings_.edtTrimDigits.size());
-    QString callerId = channel.CallerId;
-    if (callerId == "P")
-        callerId = DatabaseTexts::kPrivateNumber;
-    else if (callerId == "O")
-        callerId = DatabaseTexts::kLongDistance;
-    QString memoText = memo ? *memo : settings_.cbxSaveCallerName ? channel.CallerName : " ";
-    if (memoText.isEmpty()) memoText = " ";
-
-    QString fileName;
-    int fileSize = 0;
-    bool sizeFailed = false;
-    if (settings_.cbxRecordCalls == 3) {
-        fileName = DatabaseTexts::kSmdr;
-    } else {
-        fileName = channel.FileName;
-        QFile f(settings_.edtFolder + fileName);
-        if (fileName.isEmpty()) {
-            // A call during which nothing could be recorded: filed without a recording.
-        } else if (IsSafeFileName(fileName) && f.open(QIODevice::ReadOnly)) {
-            fileSize = RoundFileSizeKb(f.size());
-        } else {
-            sizeFailed = true;
-        }
-    }
-
-    if (CallsModel) CallsModel->BeginUpdate();
-    try {
-        tblCalls.Append();
-        auto set = [this](const char* field, const QString& v) {
-            tblCalls.FieldByName(field).SetAsString(v.toStdString());
-        };
-        set("callID", GenerateUniqueId());
-        tblCalls.FieldByName("Channel").SetAsInteger(channel.Number);
-        set("FolderId", folderId);
-        tblCalls.FieldByName("Date").SetAsDateTime(ToDateTime(QDateTime(today, QTime(0, 0))));
-        tblCalls.FieldByName("startTime").SetAsDateTime(TimeOfDay(channel.StartTime));
-        tblCalls.FieldByName("stopTime").SetAsDateTime(TimeOfDay(channel.StopTime));
-        tblCalls.FieldByName("inOut").SetAsInteger(channel.InOut);
-        set("dtmf", dtmf);
-        set("callerID", callerId);
-        set("Memo", memoText);
-        set("mediumLabel", DatabaseTexts::kMainStorageMedium);
-        tblCalls.FieldByName("mediumType").SetAsInteger(0);
-        set("fileName", fileName);
-        tblCalls.FieldByName("fileSize").SetAsInteger(fileSize);
-        for (const char* b : {"bool1", "bool2", "bool3", "bool4"})
-            tblCalls.FieldByName(b).SetAsBoolean(false);
-        for (const char* s : {"st1", "st2", "st3", "st4"}) set(s, " ");
-        for (const char* r : {"real1", "real2", "real3", "real4"})
-            tblCalls.FieldByName(r).SetAsFloat(0);
-        tblCalls.Post();
-        tblCalls.SaveChanges();
-    } catch (...) {
-        if (tblCalls.State() == TDataSetState::dsInsert) tblCalls.Cancel();
-        if (CallsModel) CallsModel->EndUpdate();
-        throw;
-    }
-    globals_.UsedSpaceKb.fetch_add(fileSize);
-
-    if (sizeFailed) {
-        globals_.SetSoftErrorText(DatabaseTexts::kFileSizeError);
-        LogGeneral(DatabaseTexts::kFileSizeError);
-        if (settings_.chkSoftErrorAl && SoftwareErrorAlarm) SoftwareErrorAlarm(channel.Number);
-        // The table's channel, not the copy, leaves operation.
-        emit operationLost(channel.Number);
-    }
-
-    if (ShowSelectedFolder) ShowSelectedFolder();
-    if (tblCalls.Active() && tblCalls.RecordCount() == 0 && ExpandAllAndSelectLast)
-        ExpandAllAndSelectLast();
-    if (tblCalls.Active() && recNo > 0) tblCalls.SetRecNo(recNo);
-    if (CallsModel) CallsModel->EndUpdate();
-    if (!wasOpen) tblCalls.Close();
-    emit callFiled(channel.Number, folderId);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Used space and copies
-
-int TfmPelmorantDB::SumUsedSpace() {
-    if (!tblCalls.Active()) return 0;
-    TVolgaCursor* cursor = tblCalls.Cursor();
-    const TVolgaField* label = cursor->FieldByName("mediumLabel");
-    const TVolgaField* size = cursor->FieldByName("fileSize");
-    if (!label || !size) return 0;
-    const auto& records = cursor->Records();
-    const int total = static_cast<int>(records.size());
-    const bool report = total >= 1000;
-    const std::string main = DatabaseTexts::kMainStorageMedium;
-    long long sum = 0;
-    int position = 0;
-    for (const auto& r : records) {
-        ++position;
-        if (!r->IsLive()) continue;
-        const bool onMain = label->VarIndex >= 0
-                                ? r->Data.Vars[static_cast<size_t>(label->VarIndex)] == main
-                                : label->GetText(r->Data) == main;
-        if (onMain) sum += size->GetInt(r->Data);
-        if (report && position % 512 == 0) {
-            emit usedSpaceProgress(position, total);
-            QCoreApplication::processEvents();
-        }
-    }
-    if (report) emit usedSpaceProgress(-1, total);
-    return static_cast<int>(sum);
-}
-
-void TfmPelmorantDB::ResetMediumLabels() {
-    if (!tblCalls.Active()) return;
-    const bool filtered = tblCalls.Filtered();
-    const int recNo = tblCalls.RecNo();
-    if (CallsModel) CallsModel->BeginUpdate();
-    try {
-        tblCalls.SetFiltered(false);
-        for (int row = 0; row < tblCalls.RecordCount(); ++row) {
-            tblCalls.SetRecNo(row + 1);
-            tblCalls.Edit();
-            tblCalls.FieldByName("mediumLabel").SetAsString(DatabaseTexts::kMainStorageMedium);
-            tblCalls.FieldByName("mediumType").SetAsInteger(0);
-            tblCalls.Post();
-        }
-        tblCalls.SaveChanges();
-    } catch (...) {
-        if (tblCalls.State() == TDataSetState::dsEdit) tblCalls.Cancel();
-        tblCalls.SetFiltered(filtered);
-        if (CallsModel) CallsModel->EndUpdate();
-        throw;
-    }
-    tblCalls.SetFiltered(filtered);
-    if (recNo > 0 && recNo <= tblCalls.RecordCount()) tblCalls.SetRecNo(recNo);
-    if (CallsModel) CallsModel->EndUpdate();
 }
 
 void TfmPelmorantDB::BackupDatabaseFiles() {

@@ -1,38 +1,29 @@
-// The calls database module: the database object and every table of the program, the calls'
-// calculated fields, filing a call, the recordings' used space and the database copies. Needs
-// QtCore only; its developer window is TfmCallsDbWindow. Main thread only: workers reach the
-// tables through TTableSteps.
+// The calls database module: the database object and every table of the program (the calls in
+// its calls store, TCallsStore, the one place where calls change), the folder tree, the salvage
+// of damaged tables at start and the database copies. Needs QtCore only; its developer window is
+// TfmCallsDbWindow. Main thread only: workers reach the tables through TTableSteps.
 #pragma once
 
 #include <QObject>
 #include <QString>
-#include <functional>
-#include <memory>
 
-#include "ICallFiling.h"
+#include "TCallsStore.h"
 #include "TFolderTree.h"
 #include "TTableSalvage.h"
 #include "TVolgaDatabase.h"
-#include "TVolgaQuery.h"
 #include "TVolgaTable.h"
 
-struct Tchannel;
-class TDatasetModel;
 class TIniFile;
-class TLiveSettings;
+struct TLiveSettings;
 class TPelmGlobals;
 
-class TfmPelmorantDB : public QObject, public ICallFiling {
+class TfmPelmorantDB : public QObject {
     Q_OBJECT
 public:
     TfmPelmorantDB(TPelmGlobals& globals, TLiveSettings& settings, QObject* parent = nullptr);
     ~TfmPelmorantDB() override;  // closes the tables
 
     TVolgaDatabase dbPelmorant;
-    TVolgaTable tblCalls;
-    TVolgaTable tblRecycle;
-    // Search results: prepared here, opened by the search.
-    TVolgaQuery queSearch;
     TVolgaTable tblChannels;
     TVolgaTable tblAlarms;
     TVolgaTable tblTree;
@@ -44,11 +35,9 @@ public:
     // opened are shown; false when the folder tree could not be loaded (start-up is then
     // aborted).
     bool OpenDatabase();
-    // Files one kept call (a copy of its channel record).
-    void AddCall(const Tchannel& channel) override;
-    void AddRecoveredCall(const Tchannel& channel, const QString& memo) override;
-    QSet<QString> RecordedFileNames() const override;
-    int SumUsedSpace();
+    // The calls: the Calls table, the storage runs' cursor over it and the search result.
+    TCallsStore& Calls() { return calls_; }
+    const TCallsStore& Calls() const { return calls_; }
     // The tables that could not be loaded at this start and what became of them; the calls
     // whose folder was lost and that Main shows now.
     QList<TTableSalvage::Result> Salvaged;
@@ -57,9 +46,6 @@ public:
     // filed again from their recordings.
     QStringList SalvageReport(int callsFromRecordings) const;
     void BackupDatabaseFiles();
-    // Every call back on the main storage medium ("Main storage medium", type 0), the table
-    // written once; the used space is left as it is. Throws the engine's error.
-    void ResetMediumLabels();
 
     // The recording of a Calls record, or empty when its file name would leave the recordings
     // folder (a damaged or hostile table).
@@ -68,48 +54,22 @@ public:
     // Size of a recording in KiB: bytes / 1024, halves rounded to even.
     static int RoundFileSizeKb(qint64 bytes);
 
-    // "Export data"'s table over Calls.d (its columns, named tblExport), in `database`, a
-    // database object with the data folder and the formats of dbPelmorant. Both belong to the
-    // caller, a worker thread may own them; the table is left closed.
-    void PrepareExport(TVolgaDatabase& database, TVolgaTable& table) const;
-
     // Field layouts of the tables.
     static std::vector<TVolgaFieldDef> CallsFields();
     static std::vector<TVolgaFieldDef> ChannelsFields();
     static std::vector<TVolgaFieldDef> AlarmsFields();
     static std::vector<TVolgaFieldDef> TreeFields();
 
-    // What the folder tree's view does for AddCall: show the selected folder again; expand the
-    // whole tree and select its last node.
-    std::function<void()> ShowSelectedFolder;
-    std::function<void()> ExpandAllAndSelectLast;
-    // Set while the grids' display of tblCalls is suspended.
-    TDatasetModel* CallsModel = nullptr;
-    // The software-error alarm and mail for a channel (the alarm layer); may be unset.
-    std::function<void(int channel)> SoftwareErrorAlarm;
-
-signals:
-    // A call was filed (its record saved) in the folder `folderId`; `channel` is its channel's
-    // number. What reacts to filed calls listens here.
-    void callFiled(int channel, const QString& folderId);
-    // A channel whose call could not be filed properly leaves operation.
-    void operationLost(int channel);
-    // Summing the used space of a large table: `position` of `total` records; -1 when done.
-    void usedSpaceProgress(int position, int total);
-
 private:
-    void FileCallRecord(const Tchannel& channel, const QDate& date, const QString* memo);
     void SalvageDamagedTables();
     void ShowLostFoldersInMain();
 
     void OpenOrCreate(TVolgaTable& table, const QString& fileName,
                       const std::vector<TVolgaFieldDef>& defs, bool& created);
-    void CallsCalcFields(TVolgaDataset& ds);
-    void CallsBeforeDelete(TVolgaDataset& ds);
-    void SearchCalcFields(TVolgaDataset& ds);
-    void SearchBeforeDelete(TVolgaDataset& ds);
     void AlarmsCalcFields(TVolgaDataset& ds);
 
     TPelmGlobals& globals_;
     TLiveSettings& settings_;
+    // After the tables it reads (the tree's, for the search's folder names).
+    TCallsStore calls_;
 };

@@ -3,10 +3,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
-#include "DatabaseTexts.h"
 #include "StorageTexts.h"
-#include "TDatasetModel.h"
 #include "TEventLog.h"
 #include "TLiveSettings.h"
 #include "TfmPelmorantDB.h"
@@ -46,61 +45,33 @@ void TStorageRepair::RemoveAreaCopy(const QString& name, qint64 size) const {
 
 TStorageRepair::Summary TStorageRepair::Repair() {
     Summary summary;
-    if (!db_.tblCalls.Active()) return summary;
+    TCallsStore& calls = db_.Calls();
+    if (!calls.IsOpen()) return summary;
     const QHash<QString, qint64> recordings = Files(settings_.edtFolder);
-    const std::string main = DatabaseTexts::kMainStorageMedium;
-    const std::string toBeDeleted = T::kToBeDeleted;
-
-    TVolgaTable& t = db_.tblRecycle;
-    if (!t.Active())
-        t.Open();
-    else
-        t.Rebuild();
-    const int labelField = t.FieldByName("mediumLabel").FieldNo();
-    const int typeField = t.FieldByName("mediumType").FieldNo();
-    const int nameField = t.FieldByName("fileName").FieldNo();
-    const auto setMain = [&] {
-        t.Edit();
-        t.FieldByName("mediumLabel").SetAsString(main);
-        t.FieldByName("mediumType").SetAsInteger(0);
-        t.Post();
-    };
-
-    if (db_.CallsModel) db_.CallsModel->BeginUpdate();
-    try {
-        // From the last row up, so that a deleted record moves no row still to be looked at.
-        for (int row = t.RecordCount() - 1; row >= 0; --row) {
-            const std::string label = t.TextAt(row, labelField);
-            const bool marked = label == toBeDeleted;
-            const std::string type = t.TextAt(row, typeField);
-            const bool backup = !marked && !type.empty() && type != "0";
-            if (!marked && !backup) continue;
-            const QString name = QString::fromStdString(t.TextAt(row, nameField)).trimmed();
-            const bool there = TfmPelmorantDB::IsSafeFileName(name) && recordings.contains(name);
-            if (backup && !there) continue;  // on its backup medium, or in the area for it
-            t.SetRecNo(row + 1);
-            if (backup) {
-                setMain();
-                RemoveAreaCopy(name, recordings.value(name));
-                ++summary.BackToMain;
-            } else if (there) {
-                setMain();
-                ++summary.Unmarked;
-            } else {
-                t.Delete();
-                ++summary.DeletionsFinished;
-            }
+    const QString toBeDeleted = T::kToBeDeleted;
+    // The area copies of the recordings back on the main medium, removed once that is saved.
+    QStringList areaCopies;
+    using Fix = TCallsStore::MediumFix;
+    calls.FixMedia([&](const TRecordWalk::Record& r) {
+        const bool marked = r.Label == toBeDeleted;
+        const bool backup = !marked && r.Type != 0;
+        if (!marked && !backup) return Fix::Keep;
+        const bool there =
+            TfmPelmorantDB::IsSafeFileName(r.FileName) && recordings.contains(r.FileName);
+        if (backup && !there) return Fix::Keep;  // on its backup medium, or in the area for it
+        if (backup) {
+            areaCopies << r.FileName;
+            ++summary.BackToMain;
+            return Fix::ToMain;
         }
-        if (summary.Changed()) {
-            t.SaveChanges();
-            if (db_.tblCalls.Active()) db_.tblCalls.Rebuild();
+        if (there) {
+            ++summary.Unmarked;
+            return Fix::ToMain;
         }
-    } catch (...) {
-        if (t.State() == TDataSetState::dsEdit) t.Cancel();
-        if (db_.CallsModel) db_.CallsModel->EndUpdate();
-        throw;
-    }
-    if (db_.CallsModel) db_.CallsModel->EndUpdate();
+        ++summary.DeletionsFinished;
+        return Fix::Delete;
+    });
+    for (const QString& name : areaCopies) RemoveAreaCopy(name, recordings.value(name));
 
     if (summary.BackToMain > 0)
         LogGeneral(T::kRepairBackToMain + QString::number(summary.BackToMain));

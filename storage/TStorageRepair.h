@@ -8,7 +8,7 @@
 //  - marked "to be deleted", its recording gone: the deletion is finished, the record goes;
 //  - marked "to be deleted", its recording still there: back on the main medium, unmarked.
 // The used space is then counted from the recordings folder itself. Main thread only (it edits
-// the Calls table through the runs' clone).
+// the Calls records through the calls store).
 #pragma once
 
 #include <QHash>

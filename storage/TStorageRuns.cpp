@@ -65,7 +65,7 @@ void TStorageRuns::Ended(TStorageRun* run) {
         return;  // already joined by Shutdown
     }
     // The runs' cursor is closed when neither of them walks it any more.
-    if (!recycle_ && !backup_ && db_.tblRecycle.Active()) db_.tblRecycle.Close();
+    if (!recycle_ && !backup_) db_.Calls().CloseWalk();
     emit runEnded();
 }
 

@@ -79,7 +79,7 @@ void Tbackup::Execute() {
         return;
     }
 
-    TRecordWalk walk(ctx_.Steps, ctx_.Db);
+    TRecordWalk walk(ctx_.Steps, ctx_.Db.Calls());
     long long sum = 0;
     if (!Mark(walk, label, limitKb, sum)) return;
     LogGeneral(T::kBackupSize + QString::number(sum));

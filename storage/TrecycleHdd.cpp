@@ -33,7 +33,7 @@ void TrecycleHdd::Execute() {
     // The recordings folder of the run, read once so that every file is looked for in one place.
     QString folder;
     if (!OnMain([&] { folder = ctx_.Settings.edtFolder; })) return;
-    TRecordWalk walk(ctx_.Steps, ctx_.Db);
+    TRecordWalk walk(ctx_.Steps, ctx_.Db.Calls());
     long long sum = 0;
     if (!Mark(walk, Target(used), sum)) return;
     LogGeneral(T::kRecycleDiskSize + QString::number(sum));

@@ -149,7 +149,7 @@ void TopUp(TfmPelmorantDB& db, const TLiveSettings& s, const QString& medium, in
         c.StopTime = latest + 3.0 / 86400.0;
         c.FileName = TCallCompletion::BaseName(0, latest) + ".wav";
         WriteRecording(s.edtFolder + c.FileName);
-        db.AddCall(c);
+        db.Calls().AddCall(c);
     }
 }
 

@@ -126,7 +126,7 @@ TEST_F(KilledProgramTest, ACallCutOffByAKillIsInTheLoggerAtTheNextStartInEveryCo
         ASSERT_TRUE(program.Start());
         program.Run();
         TfmPelmorantDB* db = program.Database();
-        TVolgaTable& calls = db->tblCalls;
+        TVolgaTable& calls = db->Calls().ForTests().Calls;
         calls.SetFiltered(false);
         ASSERT_EQ(calls.RecordCount(), item + 1);
         calls.Last();
@@ -181,12 +181,12 @@ TEST_F(KilledProgramTest, FiftyKillsAtRandomMomentsLoseNoCallAndNoRecording) {
     messages.shown.removeAll(CoreTexts::kNoSoundCard);  // this machine plays nothing
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('\n').toStdString();
     TfmPelmorantDB* db = program.Database();
-    TVolgaTable& calls = db->tblCalls;
+    TVolgaTable& calls = db->Calls().ForTests().Calls;
     calls.SetFiltered(false);
     // Every call filed before a kill, and every one cut off that had audio.
     EXPECT_GE(calls.RecordCount(), filed);
     EXPECT_LE(calls.RecordCount(), begun);
-    const QSet<QString> recorded = db->RecordedFileNames();
+    const QSet<QString> recorded = db->Calls().RecordedFileNames();
     const QStringList files = QDir(WavDir()).entryList(QDir::Files);
     for (const QString& f : files) {
         EXPECT_FALSE(f.endsWith("_recording.wav")) << f.toStdString();

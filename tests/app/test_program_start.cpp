@@ -56,7 +56,7 @@ TEST_F(ProgramStartTest, FirstStartThenRestartKeepsTreeAndCalls) {
         c.StartTime = NowDateTime() - 0.001;
         c.StopTime = NowDateTime();
         c.FileName = "missing.wav";
-        db->AddCall(c);
+        db->Calls().AddCall(c);
         EXPECT_EQ(db->Tree.Count(), 4);
         // Main shows no calls, so the new date folder was selected; the Tree menu follows.
         TfmPelmUsb* main = program.MainWindow();
@@ -97,7 +97,7 @@ TEST_F(ProgramStartTest, AMissingDataFolderIsMadeOnlyWhenTheUserSaysSo) {
         c.StartTime = NowDateTime() - 0.001;
         c.StopTime = NowDateTime();
         c.FileName = "kept.wav";
-        program.Database()->AddCall(c);
+        program.Database()->Calls().AddCall(c);
         program.MainController()->Exit();
     }
     const QString registryPath = TPelmGlobals::RegistryFileName();
@@ -135,7 +135,7 @@ TEST_F(ProgramStartTest, AMissingDataFolderIsMadeOnlyWhenTheUserSaysSo) {
         EXPECT_EQ(picker.choices.size(), 2);
         EXPECT_EQ(TPelmGlobals::Instance().AppDataDir, dataDir);
         EXPECT_EQ(TIniFile(registryPath).ReadString("Params", "appDataDir", ""), dataDir);
-        EXPECT_EQ(program.Database()->tblCalls.RecordCount(), 1);
+        EXPECT_EQ(program.Database()->Calls().ForTests().Calls.RecordCount(), 1);
         program.MainController()->Exit();
         TMessages::Install(&messages);
     }
@@ -175,7 +175,7 @@ TEST_F(ProgramStartTest, ADamagedCallsTableIsSaidOnceAndTheCallsComeBack) {
     const QStringList said = messages.shown.filter("Calls.d");
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said.first().contains(dataDir + "/Calls.d.damaged-"));
-    EXPECT_TRUE(program.Database()->tblCalls.Active());
+    EXPECT_TRUE(program.Database()->Calls().ForTests().Calls.Active());
     EXPECT_TRUE(program.Log()->Lines().join('\n').contains("Calls.d.damaged-"));
     program.MainController()->Exit();
 }
@@ -197,7 +197,7 @@ TEST_F(ProgramStartTest, MemoAndDeleteFromTheFileMenuOnTheLoggerGrid) {
         c.StartTime = NowDateTime() - 0.001 + i / 86400.0;
         c.StopTime = NowDateTime();
         c.FileName = QString("call%1.wav").arg(i);
-        db->AddCall(c);
+        db->Calls().AddCall(c);
     }
     main->tree()->SelectNode(db->Tree.NodeAt(0));
     TCallsGrid* grid = main->gdLogger();
@@ -213,15 +213,15 @@ TEST_F(ProgramStartTest, MemoAndDeleteFromTheFileMenuOnTheLoggerGrid) {
 
     messages.inputAnswer = "front desk";
     main->Action("mmiMemo")->trigger();
-    db->tblCalls.SetRecNo(1);
-    EXPECT_EQ(db->tblCalls.FieldByName("Memo").AsString(), "front desk");
+    db->Calls().ForTests().Calls.SetRecNo(1);
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("Memo").AsString(), "front desk");
 
     grid->setCurrentIndex(grid->model()->index(1, 0));
     messages.confirmAnswer = true;
     main->Action("mmiDelete")->trigger();
     EXPECT_EQ(grid->model()->rowCount(), 1);
-    db->tblCalls.First();
-    EXPECT_EQ(db->tblCalls.FieldByName("Memo").AsString(), "front desk");
+    db->Calls().ForTests().Calls.First();
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("Memo").AsString(), "front desk");
     program.MainController()->Exit();
 }
 
@@ -237,14 +237,14 @@ TEST_F(ProgramStartTest, AltFiveShowsTheTestsWindowWhoseResetSaysItIsDone) {
     c.StartTime = NowDateTime() - 0.001;
     c.StopTime = NowDateTime();
     c.FileName = "moved.wav";
-    db->AddCall(c);
-    db->tblCalls.SetFiltered(false);
-    db->tblCalls.First();
-    db->tblCalls.Edit();
-    db->tblCalls.FieldByName("mediumLabel").SetAsString("2026-12-09 10:11:12");
-    db->tblCalls.FieldByName("mediumType").SetAsInteger(1);
-    db->tblCalls.Post();
-    db->tblCalls.SetFiltered(true);
+    db->Calls().AddCall(c);
+    db->Calls().ForTests().Calls.SetFiltered(false);
+    db->Calls().ForTests().Calls.First();
+    db->Calls().ForTests().Calls.Edit();
+    db->Calls().ForTests().Calls.FieldByName("mediumLabel").SetAsString("2026-12-09 10:11:12");
+    db->Calls().ForTests().Calls.FieldByName("mediumType").SetAsInteger(1);
+    db->Calls().ForTests().Calls.Post();
+    db->Calls().ForTests().Calls.SetFiltered(true);
 
     EXPECT_TRUE(program.MainController()->DeveloperKey(Qt::Key_5, Qt::AltModifier));
     TfmTestPelmorant* tests = program.TestsWindow();
@@ -253,11 +253,12 @@ TEST_F(ProgramStartTest, AltFiveShowsTheTestsWindowWhoseResetSaysItIsDone) {
     messages.shown.clear();
     tests->btn3->click();
     EXPECT_EQ(messages.shown, QStringList{"Operation completed"});
-    db->tblCalls.SetFiltered(false);
-    db->tblCalls.First();
-    EXPECT_EQ(db->tblCalls.FieldByName("mediumLabel").AsString(), "Main storage medium");
-    EXPECT_EQ(db->tblCalls.FieldByName("mediumType").AsInteger(), 0);
-    db->tblCalls.SetFiltered(true);
+    db->Calls().ForTests().Calls.SetFiltered(false);
+    db->Calls().ForTests().Calls.First();
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("mediumLabel").AsString(),
+              "Main storage medium");
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("mediumType").AsInteger(), 0);
+    db->Calls().ForTests().Calls.SetFiltered(true);
 
     // The first "ok" starts a recycling run, which walks the calls and ends.
     tests->btn1->click();

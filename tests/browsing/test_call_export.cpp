@@ -40,7 +40,7 @@ protected:
         c.StopTime = c.StartTime + 75 / 86400.0;
         c.FileName = QString("%1_20261209_0930%2.wav").arg(channel).arg(second, 2, 10, QChar('0'));
         WriteRecording(c.FileName, 3000);
-        db->AddCall(c);
+        db->Calls().AddCall(c);
     }
     // The checker's verdict on `file`, with its complaints.
     std::pair<int, std::string> Check(const char* format, const QString& file) {

@@ -109,7 +109,7 @@ protected:
             c.CallerName = i == longMemo ? kLongMemo : "memo " + QString::number(i);
             c.StartTime = ToDateTime(QDateTime(QDate(2026, 12, 9), QTime(9, 0).addSecs(i * 60)));
             c.StopTime = c.StartTime + 30 / 86400.0;
-            db->AddCall(c);
+            db->Calls().AddCall(c);
         }
     }
     static void Write(const QString& path, const QByteArray& data) {
@@ -138,10 +138,10 @@ protected:
 TEST_F(CallListPrintingTest, AHundredAndTwentyCallsAtFiftyALineMakeThreePages) {
     File(120, 75);
     TDatasetModel model;
-    model.SetDataset(&db->tblCalls, {{"Memo", "Memo"}});
-    db->tblCalls.SetRecNo(7);
+    model.SetDataset(&db->Calls().ForTests().Calls, {{"Memo", "Memo"}});
+    db->Calls().ForTests().Calls.SetRecNo(7);
     TCallListPrinter::LinesPerPage = 50;
-    TCallListPrinter list({&db->tblCalls, &model, &db->Tree});
+    TCallListPrinter list({&db->Calls().ForTests().Calls, &model, &db->Tree});
     ASSERT_EQ(list.PageCount(), 3);
 
     QPrinter printer(QPrinter::HighResolution);
@@ -150,7 +150,7 @@ TEST_F(CallListPrintingTest, AHundredAndTwentyCallsAtFiftyALineMakeThreePages) {
     ASSERT_TRUE(list.Print(printer, 1, 3, 3, 1, &error)) << error.toStdString();
     EXPECT_EQ(printer.docName(), "document.pdf");
     // The grid's record and display are as they were.
-    EXPECT_EQ(db->tblCalls.RecNo(), 7);
+    EXPECT_EQ(db->Calls().ForTests().Calls.RecNo(), 7);
     EXPECT_EQ(model.rowCount(), 120);
 
     const QStringList pages = PdfPages(pdf);
@@ -192,7 +192,7 @@ TEST_F(CallListPrintingTest, PagesTwoToThreeOfFiveShowTheToNumberAsTheirTotal) {
     ASSERT_GT(lines, 5);
     File(4 * lines + 1);
     printing.VisibleGrid = [this] {
-        return TCallListPrinting::Target{&db->tblCalls, nullptr, false, nullptr};
+        return TCallListPrinting::Target{&db->Calls().ForTests().Calls, nullptr, false, nullptr};
     };
     printing.ChoosePdfFile = [this] { return pdf; };
     QSignalSpy printed(&printing, &TCallListPrinting::printFinished);
@@ -248,10 +248,10 @@ TEST_F(CallListPrintingTest, PagesTwoToThreeOfFiveShowTheToNumberAsTheirTotal) {
 
 TEST_F(CallListPrintingTest, TheSearchResultPrintsItsFolderLookupAndDurationText) {
     File(3);
-    db->queSearch.Open();
-    ASSERT_EQ(db->queSearch.RecordCount(), 3);
+    db->Calls().ForTests().Search.Open();
+    ASSERT_EQ(db->Calls().ForTests().Search.RecordCount(), 3);
     TCallListPrinter::LinesPerPage = 50;
-    TCallListPrinter list({&db->queSearch, nullptr, nullptr});
+    TCallListPrinter list({&db->Calls().ForTests().Search, nullptr, nullptr});
     QPrinter printer(QPrinter::HighResolution);
     ToPdf(printer);
     ASSERT_TRUE(list.Print(printer, 1, 1, 1, 1, nullptr));
@@ -265,10 +265,10 @@ TEST_F(CallListPrintingTest, TheSearchResultPrintsItsFolderLookupAndDurationText
 TEST_F(CallListPrintingTest, APdfThatCannotBeWrittenIsSaidAfterTheDisplayResumes) {
     File(3);
     TDatasetModel model;
-    model.SetDataset(&db->tblCalls, {{"Memo", "Memo"}});
+    model.SetDataset(&db->Calls().ForTests().Calls, {{"Memo", "Memo"}});
     TCallListPrinting printing(db->Tree, nullptr);
     printing.VisibleGrid = [&] {
-        return TCallListPrinting::Target{&db->tblCalls, &model, false, nullptr};
+        return TCallListPrinting::Target{&db->Calls().ForTests().Calls, &model, false, nullptr};
     };
     const QString unwritable = dir.path() + "/no/such/folder/list.pdf";
     printing.ChoosePdfFile = [&] { return unwritable; };
@@ -296,18 +296,19 @@ TEST_F(CallListPrintingTest, ThePrintRunsOnAWorkerAndACancelLeavesNoPartialPdf) 
     ASSERT_TRUE(printing.PrintsToFile());
     Write(pdf, "an older file of the name");
     auto list = std::make_shared<TCallListPrinter>(
-        TCallListPrinter::Source{&db->tblCalls, nullptr, &db->Tree});
+        TCallListPrinter::Source{&db->Calls().ForTests().Calls, nullptr, &db->Tree});
     // The rows are read on the main thread, a page at a time: while page 4's are read, the
     // three pages before have been drawn (on the worker) and said, and the user cancels.
     const std::thread::id mainThread = std::this_thread::get_id();
     TBackgroundJob* job = nullptr;
     std::vector<std::pair<bool, qint64>> reads;  // on the main thread, pages done then
-    db->tblCalls.OnCalcFields = [&, calc = db->tblCalls.OnCalcFields](TVolgaDataset& ds) {
-        calc(ds);
-        if (!job) return;
-        reads.push_back({std::this_thread::get_id() == mainThread, job->Done()});
-        if (job->Done() == 3 && !job->Cancelled()) job->Cancel();
-    };
+    db->Calls().ForTests().Calls.OnCalcFields =
+        [&, calc = db->Calls().ForTests().Calls.OnCalcFields](TVolgaDataset& ds) {
+            calc(ds);
+            if (!job) return;
+            reads.push_back({std::this_thread::get_id() == mainThread, job->Done()});
+            if (job->Done() == 3 && !job->Cancelled()) job->Cancel();
+        };
     QSignalSpy printed(&printing, &TCallListPrinting::printFinished);
     ASSERT_TRUE(printing.StartPrint(list, {1, 12, 12}, 1, pdf));
     job = printing.Job();

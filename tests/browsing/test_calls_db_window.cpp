@@ -13,23 +13,25 @@ TEST_F(DatabaseFixture, UsedSpaceOfALargeTableReportsProgressAndTheBoxCloses) {
     TfmPelmorantDB db(globals, settings);
     ASSERT_TRUE(db.OpenDatabase());
     for (int i = 0; i < 1100; ++i) {
-        db.tblCalls.Append();
-        db.tblCalls.FieldByName("callID").SetAsString("id" + std::to_string(i));
-        db.tblCalls.FieldByName("mediumLabel")
+        db.Calls().ForTests().Calls.Append();
+        db.Calls().ForTests().Calls.FieldByName("callID").SetAsString("id" + std::to_string(i));
+        db.Calls()
+            .ForTests()
+            .Calls.FieldByName("mediumLabel")
             .SetAsString(i % 10 == 0 ? "Backup 1" : DatabaseTexts::kMainStorageMedium);
-        db.tblCalls.FieldByName("fileSize").SetAsInteger(2);
-        db.tblCalls.Post();
+        db.Calls().ForTests().Calls.FieldByName("fileSize").SetAsInteger(2);
+        db.Calls().ForTests().Calls.Post();
     }
-    db.tblCalls.SaveChanges();
+    db.Calls().ForTests().Calls.SaveChanges();
 
     TfmCallsDbWindow window(db, globals.SettingsIni);
-    QSignalSpy progress(&db, &TfmPelmorantDB::usedSpaceProgress);
+    QSignalSpy progress(&db.Calls(), &TCallsStore::usedSpaceProgress);
     bool boxShown = false;
-    QObject::connect(&db, &TfmPelmorantDB::usedSpaceProgress, &window, [&](int position, int) {
+    QObject::connect(&db.Calls(), &TCallsStore::usedSpaceProgress, &window, [&](int position, int) {
         if (position >= 0 && window.ProgressBox()) boxShown = true;
     });
     // Only the recordings on the main medium count.
-    EXPECT_EQ(db.SumUsedSpace(), 990 * 2);
+    EXPECT_EQ(db.Calls().SumUsedSpace(), 990 * 2);
     ASSERT_EQ(progress.count(), 3);
     EXPECT_EQ(progress[0], (QVariantList{512, 1100}));
     EXPECT_EQ(progress[1], (QVariantList{1024, 1100}));
@@ -43,7 +45,7 @@ TEST_F(DatabaseFixture, UsedSpaceOfALargeTableReportsProgressAndTheBoxCloses) {
     globals.AppDataDir = dir.path() + "/other";
     QDir().mkpath(globals.AppDataDir);
     ASSERT_TRUE(small.OpenDatabase());
-    EXPECT_EQ(small.SumUsedSpace(), 0);
+    EXPECT_EQ(small.Calls().SumUsedSpace(), 0);
     EXPECT_EQ(progress.count(), 0);
 }
 

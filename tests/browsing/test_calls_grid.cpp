@@ -22,13 +22,13 @@ TEST_F(DatabaseFixture, LoggerGridShowsTheCallsInItsColumnsAndTargetsRowsInSelec
     TfmPelmorantDB db(globals, settings);
     ASSERT_TRUE(db.OpenDatabase());
     for (int i = 0; i < 4; ++i) {
-        db.tblCalls.Append();
-        db.tblCalls.FieldByName("callID").SetAsString("call" + std::to_string(i));
-        db.tblCalls.FieldByName("Channel").SetAsInteger(i % 2);
-        db.tblCalls.FieldByName("Memo").SetAsString("memo " + std::to_string(i));
-        db.tblCalls.Post();
+        db.Calls().ForTests().Calls.Append();
+        db.Calls().ForTests().Calls.FieldByName("callID").SetAsString("call" + std::to_string(i));
+        db.Calls().ForTests().Calls.FieldByName("Channel").SetAsInteger(i % 2);
+        db.Calls().ForTests().Calls.FieldByName("Memo").SetAsString("memo " + std::to_string(i));
+        db.Calls().ForTests().Calls.Post();
     }
-    TLoggerModel model(&db.tblCalls);
+    TLoggerModel model(db.Calls());
     TCallsGrid grid;
     TDatasetGrid::Attach(&model, &grid);
     ASSERT_EQ(model.columnCount(), 9);
@@ -71,11 +71,11 @@ TEST_F(DatabaseFixture, TheGridsContextMenuAndKeys) {
     TfmPelmorantDB db(globals, settings);
     ASSERT_TRUE(db.OpenDatabase());
     for (int i = 0; i < 3; ++i) {
-        db.tblCalls.Append();
-        db.tblCalls.FieldByName("callID").SetAsString("call" + std::to_string(i));
-        db.tblCalls.Post();
+        db.Calls().ForTests().Calls.Append();
+        db.Calls().ForTests().Calls.FieldByName("callID").SetAsString("call" + std::to_string(i));
+        db.Calls().ForTests().Calls.Post();
     }
-    TLoggerModel model(&db.tblCalls);
+    TLoggerModel model(db.Calls());
     QWidget window;
     auto* grid = new TCallsGrid(&window);
     auto* other = new QLineEdit(&window);
@@ -115,7 +115,7 @@ TEST_F(DatabaseFixture, TheGridsContextMenuAndKeys) {
 TEST_F(DatabaseFixture, TheNavigatorUnderAGridMovesItsRowAndDeletes) {
     TfmPelmorantDB db(globals, settings);
     ASSERT_TRUE(db.OpenDatabase());
-    TLoggerModel model(&db.tblCalls);
+    TLoggerModel model(db.Calls());
     TCallsGrid grid;
     grid.setObjectName("gdLogger");
     TGridNavigator bar(grid);
@@ -127,9 +127,9 @@ TEST_F(DatabaseFixture, TheNavigatorUnderAGridMovesItsRowAndDeletes) {
     }
     EXPECT_EQ(bar.Button("Delete")->toolTip(), "Delete");
     for (int i = 0; i < 3; ++i) {
-        db.tblCalls.Append();
-        db.tblCalls.FieldByName("callID").SetAsString("call" + std::to_string(i));
-        db.tblCalls.Post();
+        db.Calls().ForTests().Calls.Append();
+        db.Calls().ForTests().Calls.FieldByName("callID").SetAsString("call" + std::to_string(i));
+        db.Calls().ForTests().Calls.Post();
     }
     model.Refresh();
     bar.Button("Last")->click();
@@ -148,7 +148,7 @@ TEST_F(DatabaseFixture, TheNavigatorUnderAGridMovesItsRowAndDeletes) {
 TEST_F(DatabaseFixture, ARowDragStartsAfterTwentyPixelsWithTheButtonDown) {
     TfmPelmorantDB db(globals, settings);
     ASSERT_TRUE(db.OpenDatabase());
-    TLoggerModel model(&db.tblCalls);
+    TLoggerModel model(db.Calls());
     TCallsGrid grid;
     TDatasetGrid::Attach(&model, &grid);
     grid.resize(400, 300);
@@ -169,9 +169,9 @@ TEST_F(DatabaseFixture, ARowDragStartsAfterTwentyPixelsWithTheButtonDown) {
     EXPECT_EQ(drags, 0);
     mouse(QEvent::MouseButtonRelease, {20, 40}, Qt::NoButton);
 
-    db.tblCalls.Append();
-    db.tblCalls.FieldByName("callID").SetAsString("call0");
-    db.tblCalls.Post();
+    db.Calls().ForTests().Calls.Append();
+    db.Calls().ForTests().Calls.FieldByName("callID").SetAsString("call0");
+    db.Calls().ForTests().Calls.Post();
     model.Refresh();
     mouse(QEvent::MouseButtonPress, {20, 10}, Qt::LeftButton);
     mouse(QEvent::MouseMove, {20, 29}, Qt::LeftButton);  // 19 pixels

@@ -62,11 +62,11 @@ protected:
         c.StopTime = c.StartTime + 30 / 86400.0;
         c.FileName = QString("%1_20261209_0900%2.wav").arg(channel).arg(calls, 2, 10, QChar('0'));
         WriteRecording(c.FileName, kb * 1024);
-        db->AddCall(c);
+        db->Calls().AddCall(c);
         ++calls;
     }
     QString MemoOfRow(int row) {
-        TVolgaTable& t = db->tblCalls;
+        TVolgaTable& t = db->Calls().ForTests().Calls;
         t.SetRecNo(row + 1);
         return QString::fromStdString(t.FieldByName("Memo").AsString());
     }
@@ -133,10 +133,10 @@ TEST_F(FileActionsTest, StatesFollowTheCurrentRowOfTheGridInView) {
     File(0, "smdr");
     settings.cbxRecordCalls = 2;
     File(1, "ordinary");
-    db->tblCalls.First();
+    db->Calls().ForTests().Calls.First();
     actions->UpdateFileActions();
     EXPECT_EQ(actions->Current(), (TFileActions::States{false, true, false, true}));
-    db->tblCalls.Last();
+    db->Calls().ForTests().Calls.Last();
     actions->UpdateFileActions();
     EXPECT_EQ(actions->Current(), (TFileActions::States{true, true, true, true}));
     EXPECT_EQ(changed.count(), 2);
@@ -151,7 +151,7 @@ TEST_F(FileActionsTest, MemoRules) {
     File(0, "Ann");
     File(1, "Bob");
     File(0, "Cy");
-    db->tblCalls.SetRecNo(1);  // the current row: Ann
+    db->Calls().ForTests().Calls.SetRecNo(1);  // the current row: Ann
     const QByteArray before = TableFile();
 
     messages.inputOk = false;  // cancelled
@@ -163,7 +163,7 @@ TEST_F(FileActionsTest, MemoRules) {
     EXPECT_EQ(TableFile(), before);
     EXPECT_EQ(MemoOfRow(2), "Cy");
 
-    db->tblCalls.SetRecNo(1);
+    db->Calls().ForTests().Calls.SetRecNo(1);
     messages.inputAnswer = "call back";
     actions->Memo();
     EXPECT_EQ(MemoOfRow(0), "call back");
@@ -172,14 +172,14 @@ TEST_F(FileActionsTest, MemoRules) {
     EXPECT_EQ(logger.Cleared, 1);
 
     // An empty memo is stored as one space; written to the file.
-    db->tblCalls.SetRecNo(2);
+    db->Calls().ForTests().Calls.SetRecNo(2);
     logger.Rows = {1};
     messages.inputAnswer = "";
     actions->Memo();
     TfmPelmorantDB again(globals, settings);
     ASSERT_TRUE(again.OpenDatabase());
-    again.tblCalls.SetRecNo(2);
-    EXPECT_EQ(again.tblCalls.FieldByName("Memo").AsString(), " ");
+    again.Calls().ForTests().Calls.SetRecNo(2);
+    EXPECT_EQ(again.Calls().ForTests().Calls.FieldByName("Memo").AsString(), " ");
 }
 
 TEST_F(FileActionsTest, DeletingTakesTheRecordingsAndTheirSpace) {
@@ -193,49 +193,50 @@ TEST_F(FileActionsTest, DeletingTakesTheRecordingsAndTheirSpace) {
     logger.Rows = {1, 2};
     messages.confirmAnswer = false;
     actions->DeleteFiles();
-    EXPECT_EQ(db->tblCalls.RecordCount(), 3);
+    EXPECT_EQ(db->Calls().ForTests().Calls.RecordCount(), 3);
     ASSERT_EQ(messages.asked.size(), 1);
     EXPECT_EQ(messages.asked.first(), "Delete selected record(s)?");
 
     messages.confirmAnswer = true;
     actions->DeleteFiles();
-    EXPECT_EQ(db->tblCalls.RecordCount(), 1);
+    EXPECT_EQ(db->Calls().ForTests().Calls.RecordCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_FALSE(QFileInfo::exists(settings.edtFolder + "0_20261209_090002.wav"));
     EXPECT_TRUE(QFileInfo::exists(settings.edtFolder + "0_20261209_090000.wav"));
     EXPECT_EQ(globals.UsedSpaceKb.load(), used - 24);
     TfmPelmorantDB again(globals, settings);
     ASSERT_TRUE(again.OpenDatabase());
-    EXPECT_EQ(again.tblCalls.RecordCount(), 1);
+    EXPECT_EQ(again.Calls().ForTests().Calls.RecordCount(), 1);
 }
 
 TEST_F(FileActionsTest, InTheSearchViewARowStandsForTheCallWithItsCallId) {
     for (int i = 0; i < 7; ++i) File(i % 2, "m" + QString::number(i));
-    db->tblCalls.SetFilter("Channel=1");
-    db->tblCalls.SetFiltered(true);
-    db->queSearch.SetSQL("SELECT * FROM calls WHERE calls.channel = 0");
-    db->queSearch.Open();
-    ASSERT_EQ(db->queSearch.RecordCount(), 4);
+    db->Calls().ForTests().Calls.SetFilter("Channel=1");
+    db->Calls().ForTests().Calls.SetFiltered(true);
+    db->Calls().ForTests().Search.SetSQL("SELECT * FROM calls WHERE calls.channel = 0");
+    db->Calls().ForTests().Search.Open();
+    ASSERT_EQ(db->Calls().ForTests().Search.RecordCount(), 4);
     view = TFileActions::View::Search;
     std::vector<std::pair<int, int>> progress;
     actions->Progress = [&](int step, int steps) { progress.push_back({step, steps}); };
 
     search.Rows = {3, 0, 1, 2, 3};  // more than four rows: the progress bar shows
-    db->queSearch.First();
+    db->Calls().ForTests().Search.First();
     messages.inputAnswer = "seen";
     actions->Memo();
     EXPECT_EQ(progress.size(), 6u);
     EXPECT_EQ(progress.back(), (std::pair<int, int>{-1, 0}));
-    db->tblCalls.SetFiltered(false);
-    for (db->tblCalls.First(); !db->tblCalls.Eof(); db->tblCalls.Next()) {
-        const bool channel0 = db->tblCalls.FieldByName("Channel").AsInteger() == 0;
-        EXPECT_EQ(db->tblCalls.FieldByName("Memo").AsString() == "seen", channel0);
+    db->Calls().ForTests().Calls.SetFiltered(false);
+    for (db->Calls().ForTests().Calls.First(); !db->Calls().ForTests().Calls.Eof();
+         db->Calls().ForTests().Calls.Next()) {
+        const bool channel0 = db->Calls().ForTests().Calls.FieldByName("Channel").AsInteger() == 0;
+        EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("Memo").AsString() == "seen", channel0);
     }
-    db->tblCalls.SetFiltered(true);
+    db->Calls().ForTests().Calls.SetFiltered(true);
     // The search result shows the change, and the logger's filter is as it was.
-    db->queSearch.First();
-    EXPECT_EQ(db->queSearch.FieldByName("Memo").AsString(), "seen");
-    EXPECT_EQ(db->tblCalls.RecordCount(), 3);
+    db->Calls().ForTests().Search.First();
+    EXPECT_EQ(db->Calls().ForTests().Search.FieldByName("Memo").AsString(), "seen");
+    EXPECT_EQ(db->Calls().ForTests().Calls.RecordCount(), 3);
 }
 
 TEST_F(FileActionsTest, MovingSetsTheFolderInBothViews) {
@@ -244,10 +245,12 @@ TEST_F(FileActionsTest, MovingSetsTheFolderInBothViews) {
     logger.Rows = {0, 2};
     actions->MoveTo(QString());  // cancelled: nothing
     actions->MoveTo(folder);
-    db->tblCalls.SetFiltered(false);
+    db->Calls().ForTests().Calls.SetFiltered(false);
     QStringList folders;
-    for (db->tblCalls.First(); !db->tblCalls.Eof(); db->tblCalls.Next())
-        folders << QString::fromStdString(db->tblCalls.FieldByName("FolderId").AsString());
+    for (db->Calls().ForTests().Calls.First(); !db->Calls().ForTests().Calls.Eof();
+         db->Calls().ForTests().Calls.Next())
+        folders << QString::fromStdString(
+            db->Calls().ForTests().Calls.FieldByName("FolderId").AsString());
     EXPECT_EQ(folders, (QStringList{folder, db->MainFolderId, folder}));
 }
 
@@ -260,7 +263,7 @@ TEST_F(FileActionsTest, CopyingRecordingsOutAndOntoThemselves) {
     QFile::remove(settings.edtFolder + "0_20261209_090002.wav");  // gone since
     File(1, "d", 2);
     QTemporaryDir out;
-    db->tblCalls.SetRecNo(1);
+    db->Calls().ForTests().Calls.SetRecNo(1);
     logger.Rows = {0};
     EXPECT_EQ(actions->CopySuggestion(), "0_20261209_090000.wav");
     logger.Rows = {0, 1, 2, 3};
@@ -395,7 +398,7 @@ TEST_F(FileActionsTest, EmailAttachesTheRecordingsThatExistThroughXdgEmail) {
     File(0, "c");
     QFile::remove(settings.edtFolder + "0_20261209_090002.wav");
     File(1, "d");
-    db->tblCalls.Last();
+    db->Calls().ForTests().Calls.Last();
     actions->UpdateFileActions();
     TFakeXdgEmail mail;
     logger.Rows = {3, 1, 2, 0};

@@ -235,9 +235,8 @@ protected:
             << callsgen::CallsImage(rows);
         db = std::make_unique<TfmPelmorantDB>(globals, settings);
         ASSERT_TRUE(db->OpenDatabase());
-        model = std::make_unique<TSearchModel>(&db->queSearch);
+        model = std::make_unique<TSearchModel>(db->Calls());
         search = std::make_unique<TCallSearch>(*db);
-        search->Model = model.get();
         sql.Insert(rows);
         sqlite3_create_function(sql.Handle(), "text_matches", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                 nullptr, TextMatches, nullptr, nullptr);
@@ -245,9 +244,10 @@ protected:
     // The search grid's calls.
     std::vector<std::string> Found() {
         std::vector<std::string> ids;
-        if (!db->queSearch.Active()) return ids;
-        const int callId = db->queSearch.FieldByName("callID").FieldNo();
-        for (int r = 0; r < model->rowCount(); ++r) ids.push_back(db->queSearch.TextAt(r, callId));
+        if (!db->Calls().ForTests().Search.Active()) return ids;
+        const int callId = db->Calls().ForTests().Search.FieldByName("callID").FieldNo();
+        for (int r = 0; r < model->rowCount(); ++r)
+            ids.push_back(db->Calls().ForTests().Search.TextAt(r, callId));
         std::sort(ids.begin(), ids.end());
         return ids;
     }
@@ -400,8 +400,9 @@ TEST_F(SearchTest, TheGridShowsTheResultInItsColumns) {
     EXPECT_EQ(titles, QStringList({"Channel", "Date", "Time", "Duration", "Direction", "Folder",
                                    "DTMF digits", "Caller ID", "Memo", "Medium label"}));
     int row = 0;
-    const int callId = db->queSearch.FieldByName("callID").FieldNo();
-    while (row < model->rowCount() && db->queSearch.TextAt(row, callId) != r.CallId) ++row;
+    const int callId = db->Calls().ForTests().Search.FieldByName("callID").FieldNo();
+    while (row < model->rowCount() && db->Calls().ForTests().Search.TextAt(row, callId) != r.CallId)
+        ++row;
     ASSERT_LT(row, model->rowCount());
     auto cell = [&](int column) { return model->index(row, column).data().toString(); };
     EXPECT_EQ(cell(1), QString::fromStdString(callsgen::DateText(r)));
@@ -420,7 +421,7 @@ TEST_F(SearchTest, ARejectedStatementIsShownAndTheGridStaysEmpty) {
     EXPECT_TRUE(messages.shown[0].contains("Error in comparison expression"))
         << messages.shown[0].toStdString();
     EXPECT_EQ(model->rowCount(), 0);
-    EXPECT_FALSE(db->queSearch.Active());
+    EXPECT_FALSE(db->Calls().ForTests().Search.Active());
     // "Clear" empties the grid as well.
     ASSERT_TRUE(search->Search(Statement({Number(Field::Channel, 0, 1)})));
     search->Clear();
@@ -445,9 +446,8 @@ TEST_F(SearchTest, DatesAndTimesInTheSystemsFormatFindTheirCalls) {
         model.reset();
         db = std::make_unique<TfmPelmorantDB>(globals, settings);
         ASSERT_TRUE(db->OpenDatabase());
-        model = std::make_unique<TSearchModel>(&db->queSearch);
+        model = std::make_unique<TSearchModel>(db->Calls());
         search = std::make_unique<TCallSearch>(*db);
-        search->Model = model.get();
         const QString statement =
             TSearchStatement::Build({date, time}, "AND", kToday, SystemFormat());
         ASSERT_TRUE(search->Search(statement)) << search->LastError().toStdString();

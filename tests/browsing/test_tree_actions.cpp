@@ -26,15 +26,15 @@ protected:
         settings.cbxPostByDate = false;
         db = std::make_unique<TfmPelmorantDB>(globals, settings);
         ASSERT_TRUE(db->OpenDatabase());
-        model.SetDataset(&db->tblCalls, {{"Channel", "Channel"}, {"Memo", "Memo"}});
+        model.SetDataset(&db->Calls().ForTests().Calls, {{"Channel", "Channel"}, {"Memo", "Memo"}});
         grid.setModel(&model);
-        db->CallsModel = &model;
-        controller = std::make_unique<TTreeController>(*db, &view, &grid, &model);
+        model.SuspendWhile(&db->Calls(), &TCallsStore::callsAboutToChange,
+                           &TCallsStore::callsChanged);
+        controller = std::make_unique<TTreeController>(*db, &view, &grid);
         QObject::connect(controller.get(), &TTreeController::treeChanged,
                          [this] { treeChanged = true; });
         // As in the program: dropped rows go through the file actions' move.
         actions = std::make_unique<TFileActions>(*db, settings, grid, searchGrid);
-        actions->LoggerModel = &model;
         QObject::connect(controller.get(), &TTreeController::callRowsDropped,
                          [this](const QString& id) { actions->MoveTo(id); });
         window.resize(600, 400);
@@ -47,7 +47,7 @@ protected:
     }
     void AddCallIn(const QString& folderId, const QString& file) {
         WriteRecording(file, 2048);
-        TVolgaTable& t = db->tblCalls;
+        TVolgaTable& t = db->Calls().ForTests().Calls;
         t.Append();
         t.FieldByName("callID").SetAsString(file.left(8).toStdString());
         t.FieldByName("FolderId").SetAsString(folderId.toStdString());
@@ -69,7 +69,7 @@ protected:
     }
     int CallsIn(const QString& folderId) {
         int n = 0;
-        TVolgaTable& t = db->tblCalls;
+        TVolgaTable& t = db->Calls().ForTests().Calls;
         bool filtered = t.Filtered();
         t.SetFiltered(false);
         for (t.First(); !t.Eof() && t.RecordCount() > 0; t.Next()) {
@@ -149,8 +149,9 @@ TEST_F(TreeActionsTest, SelectingAFolderShowsOnlyItsOwnCalls) {
     EXPECT_EQ(model.rowCount(), 2);
     view.SelectNode(main);
     EXPECT_EQ(model.rowCount(), 1);  // sub-folders' calls are not included
-    EXPECT_EQ(db->tblCalls.Filter(), "FolderID='" + db->MainFolderId.toStdString() + "'");
-    EXPECT_EQ(TTreeController::FolderFilter("a'b"), "FolderID='a''b'");
+    EXPECT_EQ(db->Calls().ForTests().Calls.Filter(),
+              "FolderID='" + db->MainFolderId.toStdString() + "'");
+    EXPECT_EQ(TCallsStore::FolderFilter("a'b"), "FolderID='a''b'");
 }
 
 TEST_F(TreeActionsTest, DeletingAFolderDeletesItsCallsAndSubFolders) {

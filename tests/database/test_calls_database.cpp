@@ -1,6 +1,7 @@
 // The calls database: creating the tables, filing calls, used space, deletions and copies.
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <functional>
 
 #include "DatabaseFixture.h"
 #include "TChannelTable.h"
@@ -42,7 +43,7 @@ TEST_F(CallsDatabaseTest, FirstStartCreatesTablesAndMainFolder) {
     ASSERT_EQ(db->Tree.Count(), 1);
     EXPECT_EQ(db->Tree.NodeAt(0)->text(), "Main");
     EXPECT_EQ(db->MainFolderId.size(), 8);
-    EXPECT_EQ(db->tblCalls.FieldCount(), 26 + 2);  // two calculated fields
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldCount(), 26 + 2);  // two calculated fields
     EXPECT_EQ(db->tblChannels.Cursor()->FieldCount(), 10 + 28 + 16);
     QString mainId = db->MainFolderId;
     db.reset();
@@ -57,8 +58,8 @@ TEST_F(CallsDatabaseTest, AddCallFieldByField) {
     settings.edtTrimDigits = "9";
     WriteRecording("1_20261209_100005.wav", 1536);
     auto db = OpenDb();
-    db->AddCall(Call(1, "1_20261209_100005.wav"));
-    TVolgaTable& t = db->tblCalls;
+    db->Calls().AddCall(Call(1, "1_20261209_100005.wav"));
+    TVolgaTable& t = db->Calls().ForTests().Calls;
     t.SetFiltered(false);
     ASSERT_EQ(t.RecordCount(), 1);
     t.First();
@@ -95,9 +96,9 @@ TEST_F(CallsDatabaseTest, CallerCodesTrimmingMemoAndSmdr) {
     settings.cbxTrimDigits = true;
     settings.edtTrimDigits = "90";
     auto db = OpenDb();
-    TVolgaTable& t = db->tblCalls;
+    TVolgaTable& t = db->Calls().ForTests().Calls;
     auto add = [&](Tchannel c) {
-        db->AddCall(c);
+        db->Calls().AddCall(c);
         t.SetFiltered(false);
         t.Last();
     };
@@ -143,16 +144,16 @@ TEST_F(CallsDatabaseTest, FileSizeRounding) {
 TEST_F(CallsDatabaseTest, UnreadableRecordingStillFiledAndChannelLeavesOperation) {
     settings.cbxPostByDate = false;
     auto db = OpenDb();
-    QSignalSpy lost(db.get(), &TfmPelmorantDB::operationLost);
+    QSignalSpy lost(&db->Calls(), &TCallsStore::operationLost);
     int alarms = 0;
-    db->SoftwareErrorAlarm = [&](int channel) {
+    QObject::connect(&db->Calls(), &TCallsStore::softwareError, [&](int channel) {
         EXPECT_EQ(channel, 1);
         ++alarms;
-    };
-    db->AddCall(Call(1, "missing.wav"));
-    db->tblCalls.SetFiltered(false);
-    ASSERT_EQ(db->tblCalls.RecordCount(), 1);
-    EXPECT_EQ(db->tblCalls.FieldByName("fileSize").AsInteger(), 0);
+    });
+    db->Calls().AddCall(Call(1, "missing.wav"));
+    db->Calls().ForTests().Calls.SetFiltered(false);
+    ASSERT_EQ(db->Calls().ForTests().Calls.RecordCount(), 1);
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("fileSize").AsInteger(), 0);
     EXPECT_EQ(globals.SoftErrorText(), "round(fileSizeByName");
     EXPECT_TRUE(log.Lines().last().endsWith("(round(fileSizeByName)"));
     EXPECT_EQ(alarms, 1);
@@ -164,7 +165,7 @@ TEST_F(CallsDatabaseTest, PerDateFilingCreatesOnlyWhatIsMissing) {
     auto db = OpenDb();
     TFiledCallLog filed(*db);
     WriteRecording("a.wav", 100);
-    db->AddCall(Call(0, "a.wav"));
+    db->Calls().AddCall(Call(0, "a.wav"));
     EXPECT_TRUE(log.Lines().last().endsWith("(Filed in 2026/December 2026/2026-12-09)"));
     // Main > 2026 > December 2026 > 2026-12-09
     ASSERT_EQ(db->Tree.Count(), 4);
@@ -174,11 +175,11 @@ TEST_F(CallsDatabaseTest, PerDateFilingCreatesOnlyWhatIsMissing) {
     EXPECT_EQ(db->DateInUse.FolderId, TFolderTree::FolderId(date));
     EXPECT_EQ(db->tblTree.RecordCount(), 4);  // stored at once
     // Same day again: nothing new.
-    db->AddCall(Call(0, "a.wav"));
+    db->Calls().AddCall(Call(0, "a.wav"));
     EXPECT_EQ(db->Tree.Count(), 4);
     // Next day: only the date folder, as the last child of the month folder.
     clock.now = clock.now.addDays(1);
-    db->AddCall(Call(0, "a.wav"));
+    db->Calls().AddCall(Call(0, "a.wav"));
     ASSERT_EQ(db->Tree.Count(), 5);
     EXPECT_EQ(db->Tree.NodeAt(4)->text(), "2026-12-10");
     EXPECT_EQ(db->Tree.NodeAt(4)->parent(), db->Tree.NodeAt(2));
@@ -188,7 +189,7 @@ TEST_F(CallsDatabaseTest, PerDateFilingCreatesOnlyWhatIsMissing) {
     QStandardItem* main = db->Tree.NodeAt(0);
     db->Tree.AddChild(main, " 2027 ", "Y27");
     db->Tree.AddChild(main, "Customers", "CUST");
-    db->AddCall(Call(0, "a.wav"));
+    db->Calls().AddCall(Call(0, "a.wav"));
     QStandardItem* y27 = nullptr;
     for (QStandardItem* n : db->Tree.Nodes())
         if (TFolderTree::FolderId(n) == "Y27") y27 = n;
@@ -206,10 +207,10 @@ TEST_F(CallsDatabaseTest, DeletingRemovesRecordingAndLowersUsedSpace) {
     auto db = OpenDb();
     WriteRecording("keep.wav", 4096);
     WriteRecording("gone.wav", 2048);
-    db->AddCall(Call(0, "keep.wav"));
-    db->AddCall(Call(0, "gone.wav"));
+    db->Calls().AddCall(Call(0, "keep.wav"));
+    db->Calls().AddCall(Call(0, "gone.wav"));
     EXPECT_EQ(globals.UsedSpaceKb.load(), 6);
-    TVolgaTable& t = db->tblCalls;
+    TVolgaTable& t = db->Calls().ForTests().Calls;
     t.SetFiltered(false);
     ASSERT_TRUE(t.Locate("fileName", TVolgaValue("keep.wav")));
     t.Delete();
@@ -230,7 +231,7 @@ TEST_F(CallsDatabaseTest, HostileFileNameIsNeverFollowed) {
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
     outside.write("keep me");
     outside.close();
-    TVolgaTable& t = db->tblCalls;
+    TVolgaTable& t = db->Calls().ForTests().Calls;
     t.Append();
     t.FieldByName("callID").SetAsString("EVIL0001");
     t.FieldByName("fileName").SetAsString("../precious.txt");
@@ -251,15 +252,15 @@ TEST_F(CallsDatabaseTest, SumUsedSpaceCountsMainMediumOnly) {
     settings.cbxPostByDate = false;
     auto db = OpenDb();
     WriteRecording("a.wav", 10240);
-    db->AddCall(Call(0, "a.wav"));
-    db->AddCall(Call(0, "a.wav"));
-    TVolgaTable& t = db->tblCalls;
+    db->Calls().AddCall(Call(0, "a.wav"));
+    db->Calls().AddCall(Call(0, "a.wav"));
+    TVolgaTable& t = db->Calls().ForTests().Calls;
     t.SetFiltered(false);
     t.First();
     t.Edit();
     t.FieldByName("mediumLabel").SetAsString("Backup 1");
     t.Post();
-    EXPECT_EQ(db->SumUsedSpace(), 10);
+    EXPECT_EQ(db->Calls().SumUsedSpace(), 10);
 }
 
 TEST_F(CallsDatabaseTest, BackupCopiesTheTableFiles) {
@@ -293,8 +294,8 @@ TEST_F(CallsDatabaseTest, CorruptTreeTableIsKeptAsideAndReplaced) {
 TEST_F(CallsDatabaseTest, SearchQueryShowsFolderAndDeletesRecordingOnly) {
     auto db = OpenDb();
     WriteRecording("s.wav", 2048);
-    db->AddCall(Call(0, "s.wav"));
-    TVolgaQuery& q = db->queSearch;
+    db->Calls().AddCall(Call(0, "s.wav"));
+    TVolgaQuery& q = db->Calls().ForTests().Search;
     q.SetSQL("SELECT * FROM calls WHERE calls.channel = 0");
     q.Open();
     ASSERT_EQ(q.RecordCount(), 1);
@@ -306,8 +307,58 @@ TEST_F(CallsDatabaseTest, SearchQueryShowsFolderAndDeletesRecordingOnly) {
     EXPECT_FALSE(QFileInfo::exists(settings.edtFolder + "s.wav"));
     EXPECT_EQ(globals.UsedSpaceKb.load(), used);  // the search does not change the used space
     q.SaveChanges();
-    db->tblCalls.Close();  // reopened, as the browsing layer does after a search change
-    db->tblCalls.Open();
-    db->tblCalls.SetFiltered(false);
-    EXPECT_EQ(db->tblCalls.RecordCount(), 0);
+    db->Calls()
+        .ForTests()
+        .Calls.Close();  // reopened, as the browsing layer does after a search change
+    db->Calls().ForTests().Calls.Open();
+    db->Calls().ForTests().Calls.SetFiltered(false);
+    EXPECT_EQ(db->Calls().ForTests().Calls.RecordCount(), 0);
+}
+
+// Every change of the calls is framed by the signal pair of the rows it rebuilds, balanced also
+// when the engine refuses it: a grid model left suspended would show no rows.
+TEST_F(CallsDatabaseTest, EveryChangeFramesTheRowsItRebuilds) {
+    settings.cbxPostByDate = false;
+    auto db = OpenDb();
+    TCallsStore& calls = db->Calls();
+    for (const char* f : {"a.wav", "b.wav", "c.wav", "d.wav"}) {
+        WriteRecording(f, 2048);
+        calls.AddCall(Call(0, f));
+    }
+    calls.ShowFolder(db->MainFolderId);
+    QSignalSpy callsAbout(&calls, &TCallsStore::callsAboutToChange);
+    QSignalSpy callsDone(&calls, &TCallsStore::callsChanged);
+    QSignalSpy searchAbout(&calls, &TCallsStore::searchAboutToChange);
+    QSignalSpy searchDone(&calls, &TCallsStore::searchChanged);
+    using R = TCallsStore::Rows;
+    const struct {
+        const char* Name;
+        std::function<void()> Run;
+        bool Calls, Search;  // which rows are rebuilt
+    } cases[] = {
+        {"file", [&] { calls.AddCall(Call(1, "a.wav")); }, true, false},
+        {"folder", [&] { calls.ShowFolder(db->MainFolderId); }, true, false},
+        {"memo",
+         [&] {
+             EXPECT_EQ(calls.SetMemo(R::Calls, {0, 1}, "m"), "");
+         },
+         true, true},
+        {"move", [&] { EXPECT_EQ(calls.MoveCalls(R::Calls, {0}, "OTHER001"), ""); }, true, true},
+        {"search", [&] { EXPECT_EQ(calls.Search("SELECT * FROM calls"), ""); }, false, true},
+        {"delete found", [&] { EXPECT_EQ(calls.DeleteCalls(R::Search, {0}), ""); }, true, true},
+        {"refused search", [&] { EXPECT_NE(calls.Search("SELECT nosuch FROM calls"), ""); }, false,
+         true},
+        {"close search", [&] { EXPECT_EQ(calls.CloseSearch(), ""); }, false, true},
+        {"media", [&] { calls.ResetMediumLabels(); }, true, false},
+        {"folder's calls", [&] { calls.DeleteFolderCalls(db->MainFolderId); }, true, false},
+    };
+    for (const auto& c : cases) {
+        for (QSignalSpy* spy : {&callsAbout, &callsDone, &searchAbout, &searchDone}) spy->clear();
+        c.Run();
+        EXPECT_EQ(callsAbout.count(), callsDone.count()) << c.Name;
+        EXPECT_EQ(searchAbout.count(), searchDone.count()) << c.Name;
+        EXPECT_EQ(callsAbout.count() > 0, c.Calls) << c.Name;
+        EXPECT_EQ(searchAbout.count() > 0, c.Search) << c.Name;
+    }
+    EXPECT_EQ(calls.ShownCalls().RecordCount(), 0);  // the folder's calls went with it
 }

@@ -30,7 +30,7 @@ protected:
         c.StopTime = c.StartTime + 30 / 86400.0;
         c.CallerName = "Caller";
         c.FileName = name;
-        db.AddCall(c);
+        db.Calls().AddCall(c);
     }
 };
 
@@ -48,10 +48,11 @@ TEST_F(TableStepsTest, WorkerWalksCallsWhileTheMainThreadFilesCallsAndAGridReads
     TfmPelmorantDB db(globals, settings);
     ASSERT_TRUE(db.OpenDatabase());
     for (int i = 0; i < kFirstCalls; ++i) File(db, i);
-    if (!db.tblRecycle.Active()) db.tblRecycle.Open();
+    if (!db.Calls().ForTests().Recycle.Active()) db.Calls().ForTests().Recycle.Open();
     TDatasetModel model;
-    model.SetDataset(&db.tblCalls, {{"Channel", "Channel"}, {"Memo", "Memo"}, {"Id", "callID"}});
-    db.CallsModel = &model;
+    model.SetDataset(&db.Calls().ForTests().Calls,
+                     {{"Channel", "Channel"}, {"Memo", "Memo"}, {"Id", "callID"}});
+    model.SuspendWhile(&db.Calls(), &TCallsStore::callsAboutToChange, &TCallsStore::callsChanged);
 
     TTableSteps steps;
     steps.AddWorker();
@@ -62,7 +63,7 @@ TEST_F(TableStepsTest, WorkerWalksCallsWhileTheMainThreadFilesCallsAndAGridReads
             std::string id;
             bool found = false;
             const bool ran = steps.Run([&] {
-                TVolgaTable& t = db.tblRecycle;
+                TVolgaTable& t = db.Calls().ForTests().Recycle;
                 // Calls filed through tblCalls since the last step reach the clone here.
                 t.Rebuild();
                 const int recNo = NextUnwalked(t);
@@ -121,11 +122,11 @@ TEST_F(TableStepsTest, WorkerWalksCallsWhileTheMainThreadFilesCallsAndAGridReads
         EXPECT_EQ(model.data(model.index(row, 1), Qt::DisplayRole).toString(), "walked");
 
     // And the file holds the walked records.
-    db.CallsModel = nullptr;
+    QObject::disconnect(&db.Calls(), nullptr, &model, nullptr);
     TfmPelmorantDB again(globals, settings);
     ASSERT_TRUE(again.OpenDatabase());
-    EXPECT_EQ(again.tblCalls.RecordCount(), total);
-    EXPECT_EQ(NextUnwalked(again.tblCalls), 0);
+    EXPECT_EQ(again.Calls().ForTests().Calls.RecordCount(), total);
+    EXPECT_EQ(NextUnwalked(again.Calls().ForTests().Calls), 0);
 }
 
 TEST_F(TableStepsTest, CancelReleasesAWaitingWorkerAndStepErrorsReachTheWorker) {

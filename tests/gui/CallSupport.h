@@ -33,7 +33,7 @@ inline QAction* RecordItem(TPelmApplication& p) {
 // The Calls records, oldest first.
 inline std::vector<TFiledCall> FiledCalls(TPelmApplication& p) {
     std::vector<TFiledCall> calls;
-    TVolgaTable& t = p.Database()->tblCalls;
+    TVolgaTable& t = p.Database()->Calls().ForTests().Calls;
     t.SetFiltered(false);
     for (t.First(); !t.Eof(); t.Next()) {
         TFiledCall c;

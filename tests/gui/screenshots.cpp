@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         QFile recording(TLiveSettings::Instance().edtFolder + c.FileName);
         if (recording.open(QIODevice::WriteOnly)) recording.write(QByteArray((i + 1) * 8000, '\0'));
         recording.close();
-        program.Database()->AddCall(c);
+        program.Database()->Calls().AddCall(c);
     }
     program.Search()->Search("SELECT * FROM calls WHERE calls.channel = 1");
     program.Alarms()->QueueHddFullAlarm();

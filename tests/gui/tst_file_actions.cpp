@@ -36,7 +36,7 @@ private:
     // The logger grid's rows, top to bottom, by their recordings' names.
     static QStringList Files(TPelmApplication& p) {
         QStringList files;
-        TVolgaTable& t = p.Database()->tblCalls;
+        TVolgaTable& t = p.Database()->Calls().ForTests().Calls;
         for (int row = 0; row < t.RecordCount(); ++row)
             files << QString::fromStdString(t.TextAt(row, t.FieldByName("fileName").FieldNo()));
         return files;
@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(EnabledFileActions(w), kEditItems + kCopyMailItems);
 
         // A memo for two rows; the third keeps its own.
-        TVolgaTable& calls = p->Database()->tblCalls;
+        TVolgaTable& calls = p->Database()->Calls().ForTests().Calls;
         const int memo = calls.FieldByName("Memo").FieldNo();
         const std::string untouched = calls.TextAt(ordinary[1], memo);
         SelectRows(grid, {ordinary[0], smdr});
@@ -217,7 +217,7 @@ private slots:
         TfmPelmUsb* w = p->MainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         TCallsGrid* grid = w->gdLogger();
-        TVolgaTable& calls = p->Database()->tblCalls;
+        TVolgaTable& calls = p->Database()->Calls().ForTests().Calls;
         QCOMPARE(grid->model()->rowCount(), 8);
         auto ids = [&calls] {
             QStringList list;

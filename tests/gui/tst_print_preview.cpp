@@ -52,7 +52,7 @@ private:
         w->resize(800, 600);
         printing_ = std::make_unique<TCallListPrinting>(program_->Database()->Tree, w);
         printing_->VisibleGrid = [this, w] {
-            return TCallListPrinting::Target{&program_->Database()->tblCalls,
+            return TCallListPrinting::Target{&program_->Database()->Calls().ForTests().Calls,
                                              program_->LoggerModel(), false, w->gdLogger()};
         };
         printing_->Printer().setPageSize(QPageSize(QPageSize::A6));
@@ -64,9 +64,9 @@ private:
             c.CallerId = "555" + QString::number(i);
             c.StartTime = ToDateTime(QDateTime(QDate(2026, 12, 9), QTime(8, 0).addSecs(i)));
             c.StopTime = c.StartTime + 20 / 86400.0;
-            program_->Database()->AddCall(c);
+            program_->Database()->Calls().AddCall(c);
         }
-        QCOMPARE(program_->Database()->tblCalls.RecordCount(), 2 * lines_ + 3);
+        QCOMPARE(program_->Database()->Calls().ForTests().Calls.RecordCount(), 2 * lines_ + 3);
         home_->Messages.Shown.clear();  // the start's own (no sound card here)
     }
 
@@ -84,7 +84,7 @@ private slots:
         TfmPelmUsb* w = program_->MainWindow();
         TCallsGrid* grid = w->gdLogger();
         grid->setCurrentIndex(grid->model()->index(4, 0));
-        QCOMPARE(program_->Database()->tblCalls.RecNo(), 5);
+        QCOMPARE(program_->Database()->Calls().ForTests().Calls.RecNo(), 5);
 
         bool answered = false;
         WhenModal<TfmPreview>([&](TfmPreview* preview) {
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(!printing_->PrintPreview());
         QVERIFY(answered);
         QVERIFY(w->isVisible());
-        QCOMPARE(program_->Database()->tblCalls.RecNo(), 5);
+        QCOMPARE(program_->Database()->Calls().ForTests().Calls.RecNo(), 5);
         QCOMPARE(grid->currentIndex().row(), 4);
         QCOMPARE(grid->model()->rowCount(), 2 * lines_ + 3);
     }

@@ -96,7 +96,7 @@ private slots:
         QVERIFY2(shownRecording[0] && shownRecording[1],
                  qPrintable(TEventLog::Instance()->Lines().join('\n')));
 
-        TVolgaTable& t = p->Database()->tblCalls;
+        TVolgaTable& t = p->Database()->Calls().ForTests().Calls;
         t.SetFiltered(false);
         QCOMPARE(t.RecordCount(), 2);
         for (t.First(); !t.Eof(); t.Next()) {

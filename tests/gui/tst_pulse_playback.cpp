@@ -237,7 +237,7 @@ private slots:
         TfmPelmUsb* w = p->MainWindow();
         TCallsGrid* grid = w->gdLogger();
         grid->setCurrentIndex(grid->model()->index(0, 0));
-        TVolgaTable& filed = p->Database()->tblCalls;
+        TVolgaTable& filed = p->Database()->Calls().ForTests().Calls;
         QCOMPARE(filed.TextAt(0, filed.FieldByName("fileName").FieldNo()), std::string("SMDR"));
         QStandardItem* folder = w->tree()->SelectedNode();
         TFolderTree& tree = p->Database()->Tree;
@@ -258,7 +258,7 @@ private slots:
         TLiveSettings::Instance().cbxDrive1 = 0;
         const QString name = QFileInfo(path).fileName();
         QVERIFY(QFile::rename(path, medium.path() + "/" + name));
-        TVolgaTable& calls = p->Database()->tblCalls;
+        TVolgaTable& calls = p->Database()->Calls().ForTests().Calls;
         calls.Last();
         calls.Edit();
         calls.FieldByName("mediumLabel").SetAsString("MEDIUM-7");

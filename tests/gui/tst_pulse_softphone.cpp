@@ -24,7 +24,7 @@ struct Call {
 
 std::vector<Call> Calls(TPelmApplication& p) {
     std::vector<Call> out;
-    TVolgaTable& t = p.Database()->tblCalls;
+    TVolgaTable& t = p.Database()->Calls().ForTests().Calls;
     t.SetFiltered(false);
     for (t.First(); !t.Eof(); t.Next())
         out.push_back({int(t.FieldByName("inOut").AsInteger()),

@@ -155,7 +155,7 @@ private slots:
         for (const callsgen::CallRow& c : calls_)
             if (c.Channel == 1) expected << QString::fromStdString(c.CallId);
         QVERIFY(expected.size() > 2);
-        TVolgaDataset& result = p->Database()->queSearch;
+        TVolgaDataset& result = p->Database()->Calls().ForTests().Search;
         QCOMPARE(grid->model()->rowCount(), expected.size());
         QStringList found;
         for (int r = 0; r < result.RecordCount(); ++r)
@@ -186,7 +186,7 @@ private slots:
         const std::string id2 = result.TextAt(2, result.FieldByName("callID").FieldNo());
         home_->Messages.InputAnswer = "found again";
         MenuItem(w, "Memo...")->trigger();
-        TVolgaTable& calls = p->Database()->tblCalls;
+        TVolgaTable& calls = p->Database()->Calls().ForTests().Calls;
         calls.SetFiltered(false);
         for (const std::string& id : {id0, id2}) {
             QVERIFY(calls.Locate("callID", TVolgaValue(id)));

@@ -413,14 +413,14 @@ protected:
         auto owned = std::make_unique<ManualAudioInput>();
         input = owned.get();
         mic = std::make_unique<TCAudioRecorder>(std::move(owned));
-        completion = std::make_unique<TCallCompletion>(channels, settings, globals, *db,
+        completion = std::make_unique<TCallCompletion>(channels, settings, globals, db->Calls(),
                                                        filtered.get(), nullptr, nullptr);
         recorder =
             std::make_unique<TdmRecorder>(channels, settings, *mic, nullptr, *completion, nullptr);
     }
     int Filed() {
-        db->tblCalls.SetFiltered(false);
-        return db->tblCalls.RecordCount();
+        db->Calls().ForTests().Calls.SetFiltered(false);
+        return db->Calls().ForTests().Calls.RecordCount();
     }
 
     TChannelTable channels;
@@ -444,8 +444,9 @@ TEST_F(RecordingPathTest, ACallIsRecordedAndFiled) {
     recorder->RecordClick();
     EXPECT_FALSE(mic->Running());
     ASSERT_EQ(Filed(), 1);
-    db->tblCalls.First();
-    const QString name = QString::fromStdString(db->tblCalls.FieldByName("fileName").AsString());
+    db->Calls().ForTests().Calls.First();
+    const QString name =
+        QString::fromStdString(db->Calls().ForTests().Calls.FieldByName("fileName").AsString());
     EXPECT_EQ(name, "0_20261209_101112.wav");
     const auto info = TdeRIFFAudioReader::ReadFile(Path(settings.edtFolder + name));
     EXPECT_EQ(info.format, *CodecTable::Format(2));
@@ -472,8 +473,9 @@ TEST_F(RecordingPathTest, ADiskFullDuringACallStopsTheCaptureAndTheCallIsStillFi
         logged = logged || l.contains("Recording stopped: Error writing");
     EXPECT_TRUE(logged);
     ASSERT_EQ(Filed(), 1);
-    db->tblCalls.First();
-    const QString name = QString::fromStdString(db->tblCalls.FieldByName("fileName").AsString());
+    db->Calls().ForTests().Calls.First();
+    const QString name =
+        QString::fromStdString(db->Calls().ForTests().Calls.FieldByName("fileName").AsString());
     const auto info = TdeRIFFAudioReader::ReadFile(Path(settings.edtFolder + name));
     EXPECT_EQ(info.dataLength, 5u * 1380);
     EXPECT_EQ(QFileInfo(settings.edtFolder + name).size(), 46 + 5 * 1380);

@@ -29,7 +29,7 @@ protected:
         filtered->Open();
         channels.InitChannels(2);
         channels[0].Operation = channels[1].Operation = true;
-        completion = std::make_unique<TCallCompletion>(channels, settings, globals, *db,
+        completion = std::make_unique<TCallCompletion>(channels, settings, globals, db->Calls(),
                                                        filtered.get(), &alarms, &storage);
         recorder =
             std::make_unique<TdmRecorder>(channels, settings, mic, &mixer, *completion, &alarms);
@@ -51,8 +51,8 @@ protected:
         WriteRecording(completion->TemporaryPath(n).mid(settings.edtFolder.size()), 3000);
     }
     int Filed() {
-        db->tblCalls.SetFiltered(false);
-        return db->tblCalls.RecordCount();
+        db->Calls().ForTests().Calls.SetFiltered(false);
+        return db->Calls().ForTests().Calls.RecordCount();
     }
     bool LogHas(const QString& text) {
         for (const QString& l : log.Lines())
@@ -90,11 +90,13 @@ TEST_F(CompletionTest, KeptCallIsRenamedAndFiled) {
     EXPECT_FALSE(QFileInfo::exists(completion->TemporaryPath(1)));
     EXPECT_TRUE(QFileInfo::exists(settings.edtFolder + "1_20261209_090407.wav"));
     ASSERT_EQ(Filed(), 1);
-    db->tblCalls.First();
-    EXPECT_EQ(db->tblCalls.FieldByName("fileName").AsString(), "1_20261209_090407.wav");
-    EXPECT_EQ(db->tblCalls.FieldByName("dtmf").AsString(), "");  // incoming: digits emptied
-    EXPECT_EQ(db->tblCalls.FieldByName("Memo").AsString(), "Ann");
-    EXPECT_EQ(db->tblCalls.FieldByName("fileSize").AsInteger(), 3);
+    db->Calls().ForTests().Calls.First();
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("fileName").AsString(),
+              "1_20261209_090407.wav");
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("dtmf").AsString(),
+              "");  // incoming: digits emptied
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("Memo").AsString(), "Ann");
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("fileSize").AsInteger(), 3);
     EXPECT_TRUE(channels[1].Idle);
     EXPECT_TRUE(channels[1].CallerId.isEmpty());
     EXPECT_TRUE(LogHas("Channel Reset"));
@@ -137,8 +139,8 @@ TEST_F(CompletionTest, FilteredNumbersDropByPrefix) {
         QFile::remove(settings.edtFolder + "0_20261209_090407.wav");
     }
     EXPECT_EQ(Filed(), 1);  // only 5559 kept
-    db->tblCalls.First();
-    EXPECT_EQ(db->tblCalls.FieldByName("dtmf").AsString(), "5559");
+    db->Calls().ForTests().Calls.First();
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("dtmf").AsString(), "5559");
 }
 
 // A second call of the channel in the same second takes the next free second's name and never
@@ -183,8 +185,8 @@ TEST_F(CompletionTest, SmdrFilesWithoutARecording) {
     FinishedCall(0, 0, 30);
     completion->CompleteCall(0);
     ASSERT_EQ(Filed(), 1);
-    db->tblCalls.First();
-    EXPECT_EQ(db->tblCalls.FieldByName("fileName").AsString(), "SMDR");
+    db->Calls().ForTests().Calls.First();
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("fileName").AsString(), "SMDR");
     EXPECT_FALSE(QFileInfo::exists(completion->TemporaryPath(0)));  // no audio is kept
     settings.cbxInboundFilter = true;
     int lines = static_cast<int>(log.Lines().size());
@@ -357,9 +359,9 @@ TEST_F(CompletionTest, ACallWithNothingRecordedIsFiledWithoutAnEmptyRecording) {
     EXPECT_FALSE(QFileInfo::exists(completion->TemporaryPath(0)));
     EXPECT_FALSE(QFileInfo::exists(settings.edtFolder + "0_20261209_090407.wav"));
     ASSERT_EQ(Filed(), 1);
-    db->tblCalls.First();
-    EXPECT_EQ(db->tblCalls.FieldByName("fileName").AsString(), "");
-    EXPECT_EQ(db->tblCalls.FieldByName("fileSize").AsInteger(), 0);
+    db->Calls().ForTests().Calls.First();
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("fileName").AsString(), "");
+    EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("fileSize").AsInteger(), 0);
     EXPECT_TRUE(LogHas(RecordingTexts::kNoAudio));
     EXPECT_TRUE(channels[0].Operation);  // no software error: the next call records as usual
 }

@@ -66,7 +66,7 @@ protected:
         filtered->Open();
         channels.InitChannels(2);
         channels[0].Operation = channels[1].Operation = true;
-        completion = std::make_unique<TCallCompletion>(channels, settings, globals, *db,
+        completion = std::make_unique<TCallCompletion>(channels, settings, globals, db->Calls(),
                                                        filtered.get(), &alarms, &storage);
         recorder =
             std::make_unique<TdmRecorder>(channels, settings, mic, nullptr, *completion, &alarms);
@@ -86,7 +86,7 @@ protected:
     }
     std::vector<Filed> Calls() {
         std::vector<Filed> out;
-        TVolgaTable& t = db->tblCalls;
+        TVolgaTable& t = db->Calls().ForTests().Calls;
         t.SetFiltered(false);
         for (t.First(); !t.Eof(); t.Next())
             out.push_back({int(t.FieldByName("Channel").AsInteger()),

@@ -111,9 +111,9 @@ TEST_F(TestsWindowTest, ResetPutsEveryCallBackOnTheMainMediumAndKeepsTheUsedSpac
         c.StopTime = c.StartTime + 10 / 86400.0;
         c.FileName = QString("call%1.wav").arg(i);
         WriteRecording(c.FileName, 2048);
-        db.AddCall(c);
+        db.Calls().AddCall(c);
     }
-    TVolgaTable& calls = db.tblCalls;
+    TVolgaTable& calls = db.Calls().ForTests().Calls;
     calls.SetFiltered(false);
     for (int row : {0, 2}) {  // two moved to a backup medium
         calls.SetRecNo(row + 1);
@@ -124,11 +124,11 @@ TEST_F(TestsWindowTest, ResetPutsEveryCallBackOnTheMainMediumAndKeepsTheUsedSpac
     }
     calls.SaveChanges();
     const int used = globals.UsedSpaceKb;
-    db.ResetMediumLabels();
+    db.Calls().ResetMediumLabels();
     EXPECT_EQ(globals.UsedSpaceKb, used);
     TfmPelmorantDB reopened(globals, settings);
     ASSERT_TRUE(reopened.OpenDatabase());
-    TVolgaTable& t = reopened.tblCalls;
+    TVolgaTable& t = reopened.Calls().ForTests().Calls;
     t.SetFiltered(false);
     ASSERT_EQ(t.RecordCount(), 3);
     for (int row = 0; row < 3; ++row) {

@@ -40,8 +40,8 @@ protected:
         ASSERT_TRUE(db->OpenDatabase());
         channels.InitChannels(2);
         channels[0].Operation = channels[1].Operation = true;
-        completion = std::make_unique<TCallCompletion>(channels, settings, globals, *db, nullptr,
-                                                       nullptr, nullptr);
+        completion = std::make_unique<TCallCompletion>(channels, settings, globals, db->Calls(),
+                                                       nullptr, nullptr, nullptr);
     }
     QString Path(const QString& name) const { return settings.edtFolder + name; }
 
@@ -71,13 +71,13 @@ protected:
     }
     // The Calls record of a recording, or false.
     bool Record(const QString& fileName) {
-        return db->tblCalls.Locate("fileName", TVolgaValue(fileName.toStdString()));
+        return db->Calls().ForTests().Calls.Locate("fileName", TVolgaValue(fileName.toStdString()));
     }
     QString Field(const char* name) {
-        return QString::fromStdString(db->tblCalls.FieldByName(name).AsString());
+        return QString::fromStdString(db->Calls().ForTests().Calls.FieldByName(name).AsString());
     }
     QTime TimeField(const char* name) {
-        return FromDateTime(db->tblCalls.FieldByName(name).AsDateTime()).time();
+        return FromDateTime(db->Calls().ForTests().Calls.FieldByName(name).AsDateTime()).time();
     }
     QStringList Recordings() const {
         return QDir(settings.edtFolder).entryList(QDir::Files, QDir::Name);
@@ -98,7 +98,7 @@ TEST_F(RecoveryTest, ACutOffRecordingIsMendedNamedByItsTimeAndFiledInEveryCodec)
         const QString ext = item == 4 ? ".mp3" : ".wav";
         CutOffRecording("1_recording.wav", item, 12, kCutOff);
         const TCallRecovery::Summary s =
-            TCallRecovery(channels, settings, *completion, *db).RecoverAll();
+            TCallRecovery(channels, settings, *completion, db->Calls()).RecoverAll();
         EXPECT_EQ(s.Recovered, 1);
         EXPECT_TRUE(s.Problems.isEmpty()) << s.Problems.join('\n').toStdString();
         EXPECT_FALSE(QFileInfo::exists(Path("1_recording.wav")));
@@ -126,11 +126,12 @@ TEST_F(RecoveryTest, ACutOffRecordingIsMendedNamedByItsTimeAndFiledInEveryCodec)
         // Filed under the call's own date, with the memo that says what happened.
         ASSERT_TRUE(Record(name));
         EXPECT_EQ(Field("Memo"), RecordingTexts::kRecoveredMemo);
-        EXPECT_EQ(db->tblCalls.FieldByName("Channel").AsInteger(), 1);
-        EXPECT_EQ(FromDateTime(db->tblCalls.FieldByName("Date").AsDateTime()).date(),
-                  kCutOff.date());
+        EXPECT_EQ(db->Calls().ForTests().Calls.FieldByName("Channel").AsInteger(), 1);
+        EXPECT_EQ(
+            FromDateTime(db->Calls().ForTests().Calls.FieldByName("Date").AsDateTime()).date(),
+            kCutOff.date());
         EXPECT_EQ(TimeField("stopTime"), kCutOff.time());
-        EXPECT_GE(db->tblCalls.FieldByName("fileSize").AsInteger(), 1);
+        EXPECT_GE(db->Calls().ForTests().Calls.FieldByName("fileSize").AsInteger(), 1);
         EXPECT_TRUE(log.Lines().join('\n').contains(RecordingTexts::kRecoveredCall + Path(name)));
         QFile::remove(Path(name));
     }
@@ -143,14 +144,14 @@ TEST_F(RecoveryTest, ANameAlreadyTakenIsNeverOverwritten) {
     kept.StartTime = ToDateTime(QDateTime(kCutOff.date(), QTime(10, 0, 0)));
     kept.StopTime = kept.StartTime;
     kept.FileName = "0_20261130_100000.wav";
-    db->AddCall(kept);
+    db->Calls().AddCall(kept);
     CutOffRecording("0_recording.wav", 0, 12, kCutOff);
 
-    TCallRecovery(channels, settings, *completion, *db).RecoverAll();
+    TCallRecovery(channels, settings, *completion, db->Calls()).RecoverAll();
     EXPECT_EQ(QFileInfo(Path("0_20261130_100000.wav")).size(), 5000);
     EXPECT_TRUE(QFileInfo::exists(Path("0_20261130_100001.wav")));
     EXPECT_TRUE(Record("0_20261130_100001.wav"));
-    EXPECT_EQ(db->tblCalls.RecordCount(), 2);
+    EXPECT_EQ(db->Calls().ForTests().Calls.RecordCount(), 2);
 }
 
 TEST_F(RecoveryTest, FilesWithNoAudioAreRemovedAndOthersLeftAlone) {
@@ -169,20 +170,21 @@ TEST_F(RecoveryTest, FilesWithNoAudioAreRemovedAndOthersLeftAlone) {
     WriteRecording("1_20261130_090500.wav", 9000);  // not a WAV file: kept for the user
     WriteRecording("notes.wav", 9000);              // not one of ours
     const TCallRecovery::Summary s =
-        TCallRecovery(channels, settings, *completion, *db).RecoverAll();
+        TCallRecovery(channels, settings, *completion, db->Calls()).RecoverAll();
     EXPECT_EQ(s.Removed, 3);
     EXPECT_EQ(s.Recovered, 0);
     ASSERT_EQ(s.Problems.size(), 1);
     EXPECT_TRUE(s.Problems.first().contains("1_20261130_090500.wav"));
     EXPECT_EQ(Recordings(), (QStringList{"1_20261130_090500.wav", "notes.wav"}));
-    EXPECT_EQ(db->tblCalls.RecordCount(), 0);
+    EXPECT_EQ(db->Calls().ForTests().Calls.RecordCount(), 0);
 }
 
 TEST_F(RecoveryTest, TheRecordCallsModeAndTheDurationFiltersApply) {
     settings.cbxInboundFilter = true;
     settings.spnInboundTime = 30;  // calls of up to 30 s are not kept
     CutOffRecording("0_recording.wav", 0, 12, kCutOff);
-    TCallRecovery::Summary s = TCallRecovery(channels, settings, *completion, *db).RecoverAll();
+    TCallRecovery::Summary s =
+        TCallRecovery(channels, settings, *completion, db->Calls()).RecoverAll();
     EXPECT_EQ(s.Rejected, 1);
     EXPECT_TRUE(Recordings().isEmpty());
 
@@ -190,11 +192,11 @@ TEST_F(RecoveryTest, TheRecordCallsModeAndTheDurationFiltersApply) {
     settings.cbxInboundFilter = false;
     settings.cbxRecordCalls = 3;
     CutOffRecording("0_recording.wav", 0, 12, kCutOff);
-    s = TCallRecovery(channels, settings, *completion, *db).RecoverAll();
+    s = TCallRecovery(channels, settings, *completion, db->Calls()).RecoverAll();
     EXPECT_EQ(s.Recovered, 1);
     EXPECT_TRUE(Recordings().isEmpty());
-    ASSERT_EQ(db->tblCalls.RecordCount(), 1);
-    db->tblCalls.First();
+    ASSERT_EQ(db->Calls().ForTests().Calls.RecordCount(), 1);
+    db->Calls().ForTests().Calls.First();
     EXPECT_EQ(Field("Memo"), RecordingTexts::kRecoveredMemo);
 }
 
@@ -207,13 +209,13 @@ TEST_F(RecoveryTest, RecordingsWithoutARecordAreFiledByTheirNameIntoTheDateFolde
     kept.StartTime = ToDateTime(QDateTime(QDate(2026, 11, 29), QTime(8, 0)));
     kept.StopTime = kept.StartTime;
     kept.FileName = "0_20261129_080000.wav";
-    db->AddCall(kept);
-    const int before = db->tblCalls.RecordCount();
+    db->Calls().AddCall(kept);
+    const int before = db->Calls().ForTests().Calls.RecordCount();
 
     const TCallRecovery::Summary s =
-        TCallRecovery(channels, settings, *completion, *db).RecoverAll();
+        TCallRecovery(channels, settings, *completion, db->Calls()).RecoverAll();
     EXPECT_EQ(s.Recovered, 1);
-    EXPECT_EQ(db->tblCalls.RecordCount(), before + 1);
+    EXPECT_EQ(db->Calls().ForTests().Calls.RecordCount(), before + 1);
     ASSERT_TRUE(Record("1_20261128_235959.wav"));
     EXPECT_EQ(TimeField("startTime"), QTime(23, 59, 59));
     EXPECT_NEAR(TimeField("stopTime").msecsSinceStartOfDay(), 7000, 100);  // 8 s, past midnight
@@ -230,9 +232,9 @@ TEST_F(RecoveryTest, RecordingsWithoutARecordAreFiledByTheirNameIntoTheDateFolde
 
     // A second start finds nothing left to do.
     const TCallRecovery::Summary again =
-        TCallRecovery(channels, settings, *completion, *db).RecoverAll();
+        TCallRecovery(channels, settings, *completion, db->Calls()).RecoverAll();
     EXPECT_EQ(again.Recovered, 0);
-    EXPECT_EQ(db->tblCalls.RecordCount(), before + 1);
+    EXPECT_EQ(db->Calls().ForTests().Calls.RecordCount(), before + 1);
 }
 
 TEST_F(RecoveryTest, ACallThatCannotBeFiledNowKeepsItsRecordingForTheNextStart) {
@@ -248,7 +250,7 @@ TEST_F(RecoveryTest, ACallThatCannotBeFiledNowKeepsItsRecordingForTheNextStart) 
     EXPECT_TRUE(left.first().startsWith("1_20261130_"));
 
     // Room again: the next start files it under that name.
-    TCallRecovery(channels, settings, *completion, *db).RecoverAll();
+    TCallRecovery(channels, settings, *completion, db->Calls()).RecoverAll();
     EXPECT_TRUE(Record(left.first()));
     EXPECT_EQ(Recordings(), left);
 }
@@ -277,8 +279,8 @@ TEST_F(RecoveryTest, ACallFiledOnAFullDiskIsFiledAtTheNextStartWithRoom) {
     QDir().mkpath(settings.edtFolder);
     db = std::make_unique<TfmPelmorantDB>(globals, settings);
     ASSERT_TRUE(db->OpenDatabase());
-    completion = std::make_unique<TCallCompletion>(channels, settings, globals, *db, nullptr,
-                                                   nullptr, nullptr);
+    completion = std::make_unique<TCallCompletion>(channels, settings, globals, db->Calls(),
+                                                   nullptr, nullptr, nullptr);
     const QByteArray tableBefore = [&] {
         QFile f(globals.AppDataDir + "/Calls.d");
         f.open(QIODevice::ReadOnly);
@@ -312,10 +314,10 @@ TEST_F(RecoveryTest, ACallFiledOnAFullDiskIsFiledAtTheNextStartWithRoom) {
     db.reset();
     db = std::make_unique<TfmPelmorantDB>(globals, settings);
     ASSERT_TRUE(db->OpenDatabase());
-    completion = std::make_unique<TCallCompletion>(channels, settings, globals, *db, nullptr,
-                                                   nullptr, nullptr);
+    completion = std::make_unique<TCallCompletion>(channels, settings, globals, db->Calls(),
+                                                   nullptr, nullptr, nullptr);
     const TCallRecovery::Summary s =
-        TCallRecovery(channels, settings, *completion, *db).RecoverAll();
+        TCallRecovery(channels, settings, *completion, db->Calls()).RecoverAll();
     EXPECT_EQ(s.Recovered, 1);
     EXPECT_TRUE(Record("0_20261209_090000.wav"));
     db.reset();  // before the file system goes

@@ -27,8 +27,8 @@ protected:
     void Open() {
         db = std::make_unique<TfmPelmorantDB>(globals, settings);
         ASSERT_TRUE(db->OpenDatabase());
-        completion = std::make_unique<TCallCompletion>(channels, settings, globals, *db, nullptr,
-                                                       nullptr, nullptr);
+        completion = std::make_unique<TCallCompletion>(channels, settings, globals, db->Calls(),
+                                                       nullptr, nullptr, nullptr);
     }
     // A kept call with a recording of a second of A-law, and the memo "memoMM".
     void FileCall(int minute) {
@@ -46,7 +46,7 @@ protected:
         c.StopTime = c.StartTime + 1.0 / 86400.0;
         c.FileName = file;
         c.CallerName = Memo(minute);
-        db->AddCall(c);
+        db->Calls().AddCall(c);
     }
     static QString Memo(int minute) { return QString("memo%1").arg(minute, 2, 10, QChar('0')); }
     QString TablePath(const char* name) const { return globals.AppDataDir + "/" + name; }
@@ -83,8 +83,8 @@ protected:
         f.write(bytes);
     }
     int Calls() {
-        db->tblCalls.SetFiltered(false);
-        return db->tblCalls.RecordCount();
+        db->Calls().ForTests().Calls.SetFiltered(false);
+        return db->Calls().ForTests().Calls.RecordCount();
     }
 
     TChannelTable channels;
@@ -118,9 +118,13 @@ TEST_P(DamagedTablesTest, ADamagedCallsTableIsKeptAndEveryCallRecovered) {
     EXPECT_EQ(Calls(), r.FromFile + r.FromCopy);
     // Every call the file or the copy gave back keeps its memo and folder.
     QSet<QString> memos;
-    for (db->tblCalls.First(); !db->tblCalls.Eof(); db->tblCalls.Next()) {
-        memos << QString::fromStdString(db->tblCalls.FieldByName("Memo").AsString());
-        EXPECT_EQ(QString::fromStdString(db->tblCalls.FieldByName("FolderId").AsString()), folder);
+    for (db->Calls().ForTests().Calls.First(); !db->Calls().ForTests().Calls.Eof();
+         db->Calls().ForTests().Calls.Next()) {
+        memos << QString::fromStdString(
+            db->Calls().ForTests().Calls.FieldByName("Memo").AsString());
+        EXPECT_EQ(
+            QString::fromStdString(db->Calls().ForTests().Calls.FieldByName("FolderId").AsString()),
+            folder);
     }
     EXPECT_EQ(memos.size(), Calls());
     for (const QString& memo : memos) EXPECT_TRUE(memo.startsWith("memo")) << memo.toStdString();
@@ -133,9 +137,9 @@ TEST_P(DamagedTablesTest, ADamagedCallsTableIsKeptAndEveryCallRecovered) {
 
     // The recordings give back the calls neither the file nor the copy still had.
     const TCallRecovery::Summary s =
-        TCallRecovery(channels, settings, *completion, *db).RecoverAll();
+        TCallRecovery(channels, settings, *completion, db->Calls()).RecoverAll();
     EXPECT_EQ(Calls(), 10);
-    EXPECT_EQ(db->RecordedFileNames().size(), 10);
+    EXPECT_EQ(db->Calls().RecordedFileNames().size(), 10);
     const QStringList report = db->SalvageReport(s.Recovered);
     const QString text = report.join('\n');
     EXPECT_TRUE(text.contains("Calls.d"));
@@ -173,14 +177,15 @@ TEST_P(DamagedTablesTest, ADamagedTreeGivesMainItsCallsBackAndNewCallsARealFolde
     QSet<QString> folders;
     for (int i = 0; i < db->Tree.Count(); ++i)
         folders.insert(TFolderTree::FolderId(db->Tree.NodeAt(i)));
-    db->tblCalls.SetFiltered(false);
-    for (db->tblCalls.First(); !db->tblCalls.Eof(); db->tblCalls.Next())
-        EXPECT_TRUE(folders.contains(
-            QString::fromStdString(db->tblCalls.FieldByName("FolderId").AsString())));
+    db->Calls().ForTests().Calls.SetFiltered(false);
+    for (db->Calls().ForTests().Calls.First(); !db->Calls().ForTests().Calls.Eof();
+         db->Calls().ForTests().Calls.Next())
+        EXPECT_TRUE(folders.contains(QString::fromStdString(
+            db->Calls().ForTests().Calls.FieldByName("FolderId").AsString())));
     FileCall(30);
-    db->tblCalls.Last();
-    EXPECT_TRUE(
-        folders.contains(QString::fromStdString(db->tblCalls.FieldByName("FolderId").AsString())));
+    db->Calls().ForTests().Calls.Last();
+    EXPECT_TRUE(folders.contains(
+        QString::fromStdString(db->Calls().ForTests().Calls.FieldByName("FolderId").AsString())));
 }
 
 TEST_P(DamagedTablesTest, ADamagedChannelsTableComesBackFromItsCopy) {

@@ -58,7 +58,7 @@ protected:
         db = std::make_unique<TfmPelmorantDB>(globals, settings);
         ASSERT_TRUE(db->OpenDatabase());
         db->dbPelmorant.Env = &env;
-        globals.UsedSpaceKb = db->SumUsedSpace();
+        globals.UsedSpaceKb = db->Calls().SumUsedSpace();
         runs = std::make_unique<TStorageRuns>(*db, settings, globals, channels);
         runs->MarkPauseMs = 0;
         runs->WalkPauseMs = 0;
@@ -77,13 +77,13 @@ protected:
             c.StartTime = NowDateTime();
             c.StopTime = c.StartTime + 30 / 86400.0;
             c.FileName = name;
-            db->AddCall(c);
+            db->Calls().AddCall(c);
         }
-        globals.UsedSpaceKb = db->SumUsedSpace();
+        globals.UsedSpaceKb = db->Calls().SumUsedSpace();
     }
     // Gives the call of a recording other medium fields, saved.
     void SetMedium(const QString& name, const QString& label, int type) {
-        TVolgaTable& t = db->tblCalls;
+        TVolgaTable& t = db->Calls().ForTests().Calls;
         ASSERT_TRUE(t.Locate("fileName", TVolgaValue(name.toStdString())));
         t.Edit();
         t.FieldByName("mediumLabel").SetAsString(label.toStdString());
@@ -181,7 +181,7 @@ TEST_F(StorageRunsTest, RecyclingDeletesTheOldestMainMediumCallsBelowThirtyPerce
                                      "recycle disk completed"}));
     EXPECT_TRUE(InOperation());
     EXPECT_TRUE(ThreadAlarms().isEmpty());
-    EXPECT_FALSE(db->tblRecycle.Active());  // closed once no run walks it
+    EXPECT_FALSE(db->Calls().ForTests().Recycle.Active());  // closed once no run walks it
 
     // Halves go to even: 30 % of 5 is 1.5 -> 2, of 15 is 4.5 -> 4.
     EXPECT_EQ(TrecycleHdd::Target(5), 2);
@@ -196,7 +196,7 @@ TEST_F(StorageRunsTest, RecyclingFinishesEarlierMarksAndKeepsWhatWillNotGo) {
     // Marked by a run killed before it deleted them: not counted at this start.
     SetMedium("d.wav", T::kToBeDeleted, 0);
     SetMedium("e.wav", T::kToBeDeleted, 0);
-    globals.UsedSpaceKb = db->SumUsedSpace();
+    globals.UsedSpaceKb = db->Calls().SumUsedSpace();
     ASSERT_EQ(globals.UsedSpaceKb, 1000);
     for (const char* name : {"a.wav", "d.wav"}) {
         ASSERT_TRUE(QFile::remove(settings.edtFolder + name));
@@ -208,7 +208,7 @@ TEST_F(StorageRunsTest, RecyclingFinishesEarlierMarksAndKeepsWhatWillNotGo) {
     EXPECT_FALSE(Recording("b.wav") || Recording("e.wav"));
     // b's 150 KiB are freed; a and d count as what they are again: on the main medium.
     EXPECT_EQ(globals.UsedSpaceKb, 1000 - 150 + 200);
-    EXPECT_EQ(globals.UsedSpaceKb, db->SumUsedSpace());
+    EXPECT_EQ(globals.UsedSpaceKb, db->Calls().SumUsedSpace());
     const QStringList m = Messages();
     EXPECT_TRUE(m.contains("error deleting file " + settings.edtFolder + "a.wav"));
     EXPECT_TRUE(m.contains("error deleting file " + settings.edtFolder + "d.wav"));
@@ -393,8 +393,9 @@ TEST_F(StorageRunsTest, TheMainThreadTicksAndFilesCallsWhileARunWalksAndAMailGoe
     runs->MarkPauseMs = 1;
     runs->WalkPauseMs = 1;
     TDatasetModel model;
-    model.SetDataset(&db->tblCalls, {{"Label", "mediumLabel"}, {"File", "fileName"}});
-    db->CallsModel = &model;
+    model.SetDataset(&db->Calls().ForTests().Calls,
+                     {{"Label", "mediumLabel"}, {"File", "fileName"}});
+    model.SuspendWhile(&db->Calls(), &TCallsStore::callsAboutToChange, &TCallsStore::callsChanged);
 
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
@@ -425,7 +426,7 @@ TEST_F(StorageRunsTest, TheMainThreadTicksAndFilesCallsWhileARunWalksAndAMailGoe
     ASSERT_TRUE(mailed.count() == 1 || mailed.wait(10000));
     EXPECT_TRUE(mailed.at(0).at(1).toBool());
     EXPECT_EQ(sink.Messages().size(), 1);
-    db->CallsModel = nullptr;
+    QObject::disconnect(&db->Calls(), nullptr, &model, nullptr);
 }
 
 TEST_F(StorageRunsTest, TheExitDoesNotWaitForRunsToFinish) {
