@@ -18,7 +18,7 @@ public:
     explicit TAlarmsPage(QWidget* parent = nullptr);
 
     QTableView* Grid() const { return grid_; }
-    QPushButton* StopAlarmButton() const { return stop_; }
+    QPushButton* StopAlarmButton() const { return stop_; }  // for tests
     QPushButton* ClearButton() const { return clear_; }
     // "Call overtime", "Hardware fail", "Software error" (hidden).
     QPushButton* SampleButton(int index) const { return samples_[static_cast<size_t>(index)]; }

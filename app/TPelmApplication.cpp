@@ -138,30 +138,67 @@ std::vector<TDatasetModel::Column> TPelmApplication::LoggerColumns() {
 
 bool TPelmApplication::Start() {
     TPelmGlobals& g = TPelmGlobals::Instance();
-    TLiveSettings& settings = TLiveSettings::Instance();
     g.StartupAbort = false;
     g.StartupAbortReason.clear();
     log_ = std::make_unique<TEventLog>();
     TEventLog::SetInstance(log_.get());
+    // The modules in the order they need one another. A step that aborts the start (the user
+    // declined, a store or table could not be read) ends it there.
+    using Step = void (TPelmApplication::*)();
+    // One step a line.
+    // clang-format off
+    static constexpr Step kSteps[] = {
+        &TPelmApplication::CreateMainWindow,  // its controller opens the stores first
+        &TPelmApplication::CreateLogWindow,
+        &TPelmApplication::OpenCallsDatabase,
+        &TPelmApplication::CreateCallGrids,
+        &TPelmApplication::CreateFolderTree,
+        &TPelmApplication::CreateFileActions,
+        &TPelmApplication::SetUpSearch,
+        &TPelmApplication::CreatePlayer,
+        &TPelmApplication::LoadConfiguration,  // every setting and the channels' records
+        &TPelmApplication::OpenFilteredNumbers,
+        &TPelmApplication::CreateAudioInput,
+        &TPelmApplication::SetUpAlarms,
+        &TPelmApplication::CreateStorageRuns,
+        &TPelmApplication::CreateLineSource,
+        &TPelmApplication::RepairAtStart,  // before any call can begin
+        &TPelmApplication::StartListening,
+        &TPelmApplication::CreatePasswordWindows,
+        &TPelmApplication::CreateDatabaseCopies,
+        &TPelmApplication::CreateTestsWindow,
+        &TPelmApplication::CreateSupervision,
+        &TPelmApplication::CountUsedSpace,
+    };
+    // clang-format on
+    for (Step step : kSteps) {
+        (this->*step)();
+        if (g.StartupAbort) return false;
+    }
+    return true;
+}
 
-    // 1. The main window: its controller opens the stores and builds the channel table.
-    // The window sees the program's own arguments (STARTUP), not the audio-input and
-    // line-source switches.
+// The main window: its controller opens the stores and builds the channel table. The window sees
+// the program's own arguments (STARTUP), not the audio-input and line-source switches.
+void TPelmApplication::CreateMainWindow() {
+    TPelmGlobals& g = TPelmGlobals::Instance();
     QStringList windowArgs;
     for (const QString& a : args_)
         if (!a.startsWith(TAudioInputChoice::kSwitch) && !a.startsWith(TLineSourceChoice::kSwitch))
             windowArgs << a;
-    controller_ =
-        std::make_unique<TMainController>(g, TChannelTable::Instance(), settings, windowArgs);
-    if (g.StartupAbort) return false;
+    controller_ = std::make_unique<TMainController>(g, TChannelTable::Instance(),
+                                                    TLiveSettings::Instance(), windowArgs);
+    if (g.StartupAbort) return;
     // The window over the pages each layer builds.
     main_ = std::make_unique<TfmPelmUsb>(*controller_, TMainPages::Create());
     messageBoxes_->SetOwner(main_.get());
-    if (g.StartupAbort) return false;
     // Long jobs (printing, copying, exporting) show their progress and Cancel over the window.
     TBackgroundJob::SetWindow(
         [this](TBackgroundJob& job) { new TfmJobProgress(job, main_.get()); });
-    // 2. The event log.
+}
+
+void TPelmApplication::CreateLogWindow() {
+    TPelmGlobals& g = TPelmGlobals::Instance();
     logWindow_ =
         std::make_unique<TfmLog>(log_.get(), &g.SettingsIni, g.AppDataDir + "/Pelmorant.log");
     for (const QString& note : controller_->StartupNotes) log_->LogGeneral(note);
@@ -170,64 +207,73 @@ bool TPelmApplication::Start() {
         logWindow_->show();
         logWindow_->raise();
     });
-    if (g.StartupAbort) return false;
+}
 
+// The calls database and the folder tree, and what listens to filed calls.
+void TPelmApplication::OpenCallsDatabase() {
+    TPelmGlobals& g = TPelmGlobals::Instance();
+    TLiveSettings& settings = TLiveSettings::Instance();
     // The recordings folder until the configuration loads its own.
     if (settings.edtFolder.isEmpty()) settings.edtFolder = g.AppDataDir + "/wav/";
     TPelmGlobals::MakePrivateDir(settings.edtFolder);
-
-    // 3. The calls database and the folder tree.
     db_ = std::make_unique<TfmPelmorantDB>(g, settings);
     dbWindow_ = std::make_unique<TfmCallsDbWindow>(*db_, g.SettingsIni);
-    if (!db_->OpenDatabase() || g.StartupAbort) return false;
+    if (!db_->OpenDatabase()) {
+        g.StartupAbort = true;
+        return;
+    }
+    filedCallLog_ = std::make_unique<TFiledCallLog>(*db_);
+    connect(&db_->Calls(), &TCallsStore::operationLost, this,
+            [](int channel) { TChannelTable::Instance()[channel].Operation = false; });
+}
+
+// The logger's and the search's grids over the calls store's rows.
+void TPelmApplication::CreateCallGrids() {
     TCallsStore& calls = db_->Calls();
     loggerModel_ = std::make_unique<TLoggerModel>(calls);
     TDatasetGrid::Attach(loggerModel_.get(), main_->gdLogger());
     searchModel_ = std::make_unique<TSearchModel>(calls);
     TDatasetGrid::Attach(searchModel_.get(), main_->gdSearch());
     main_->LoadGridLayout();
-    tree_ = std::make_unique<TTreeController>(*db_, main_->tree(), main_->gdLogger());
-    TfmPelmUsb* main = main_.get();
+    gridsFeature_ = std::make_unique<TCallGridsFeature>(*main_->gdLogger(), *main_->gdSearch(),
+                                                        calls.ShownCalls(), calls.SearchResult());
+    controller_->SetGrids(gridsFeature_.get());
+}
+
+void TPelmApplication::CreateFolderTree() {
     TMainController* controller = controller_.get();
+    tree_ = std::make_unique<TTreeController>(*db_, main_->tree(), main_->gdLogger());
     connect(tree_.get(), &TTreeController::treeChanged, controller,
             [controller] { controller->TreeChanged = true; });
     connect(tree_.get(), &TTreeController::itemEnabledChanged, controller,
             &TMainController::SetTreeItemEnabled);
-    auto showProgress = [main](int step, int steps) {
-        QProgressBar* bar = main->ProgressBar();
-        if (step < 0) {
-            bar->hide();
-            return;
-        }
-        bar->setMaximum(steps);
-        bar->setValue(step);
-        bar->show();
-    };
-    filedCallLog_ = std::make_unique<TFiledCallLog>(*db_);
-    connect(&calls, &TCallsStore::operationLost, this,
-            [](int channel) { TChannelTable::Instance()[channel].Operation = false; });
-
+    for (int i = 0; i < TTreeController::ItemCount; ++i)
+        controller_->SetTreeItemEnabled(i, tree_->ActionEnabled(i));
     treeFeature_ = std::make_unique<TTreeFeature>(*tree_, *db_);
     controller_->SetTree(treeFeature_.get());
-    // The file actions on the grid in view, and the export of the call data.
-    callExport_ = std::make_unique<TCallExport>(*db_, g, settings);
+}
+
+// The file actions on the grid in view, the export of the call data and the printed call list.
+void TPelmApplication::CreateFileActions() {
+    TLiveSettings& settings = TLiveSettings::Instance();
+    TMainController* controller = controller_.get();
+    callExport_ = std::make_unique<TCallExport>(*db_, TPelmGlobals::Instance(), settings);
     fileActions_ =
         std::make_unique<TFileActions>(*db_, settings, *main_->gdLogger(), *main_->gdSearch());
     fileActions_->ViewInUse = [controller] {
         return controller->ActiveGrid() == ICallGrids::Grid::Search ? TFileActions::View::Search
                                                                     : TFileActions::View::Logger;
     };
-    fileActions_->Progress = showProgress;
-    connect(fileActions_.get(), &TFileActions::statesChanged, controller_.get(),
+    fileActions_->Progress = [this](int step, int steps) { ShowProgress(step, steps); };
+    connect(fileActions_.get(), &TFileActions::statesChanged, controller,
             &TMainController::commandsChanged);
     // The logger grid's current row is the Calls table's current record.
-    FollowCurrentRow(main_->gdLogger(), calls.ShownCalls());
+    FollowCurrentRow(main_->gdLogger(), db_->Calls().ShownCalls());
     connect(tree_.get(), &TTreeController::folderShown, this, [this] {
         if (!PlayerPlaying()) fileActions_->UpdateFileActions();
     });
     connect(tree_.get(), &TTreeController::callRowsDropped, fileActions_.get(),
             &TFileActions::MoveTo);
-    // Printing the call list of the grid in view.
     printing_ = std::make_unique<TCallListPrinting>(db_->Tree, main_.get());
     printing_->VisibleGrid = [this, controller] {
         if (controller->ActiveGrid() == ICallGrids::Grid::Search)
@@ -250,13 +296,23 @@ bool TPelmApplication::Start() {
     };
     controller_->SetFileActions(fileActionsFeature_.get());
     fileActions_->UpdateFileActions();
-    SetUpSearch();
-    gridsFeature_ = std::make_unique<TCallGridsFeature>(*main_->gdLogger(), *main_->gdSearch(),
-                                                        calls.ShownCalls(), calls.SearchResult());
-    controller_->SetGrids(gridsFeature_.get());
-    // The player of the current row's recording, on the sound card's output.
+}
+
+void TPelmApplication::ShowProgress(int step, int steps) {
+    QProgressBar* bar = main_->ProgressBar();
+    if (step < 0) {
+        bar->hide();
+        return;
+    }
+    bar->setMaximum(steps);
+    bar->setValue(step);
+    bar->show();
+}
+
+// The player of the current row's recording, on the sound card's output.
+void TPelmApplication::CreatePlayer() {
     waveOutput_ = std::make_unique<TQtWaveOutput>();
-    player_ = std::make_unique<TPlayer>(settings, *waveOutput_);
+    player_ = std::make_unique<TPlayer>(TLiveSettings::Instance(), *waveOutput_);
     player_->CurrentCall = [this] { return fileActions_->CurrentCall(); };
     player_->UpdateFileActions = [this] { fileActions_->UpdateFileActions(); };
     player_->FocusGrid = [this] {
@@ -267,24 +323,24 @@ bool TPelmApplication::Start() {
     connect(playerFeature_.get(), &TPlayerFeature::commandsChanged, controller_.get(),
             &TMainController::commandsChanged);
     controller_->SetPlayer(playerFeature_.get());
-    for (int i = 0; i < TTreeController::ItemCount; ++i)
-        controller_->SetTreeItemEnabled(i, tree_->ActionEnabled(i));
+}
 
-    // 4. The configuration: every setting and the channels' records are loaded here.
-    config_ = std::make_unique<TfmConfig>(g, settings, TChannelTable::Instance(), &db_->tblChannels,
-                                          main_.get());
+void TPelmApplication::LoadConfiguration() {
+    config_ =
+        std::make_unique<TfmConfig>(TPelmGlobals::Instance(), TLiveSettings::Instance(),
+                                    TChannelTable::Instance(), &db_->tblChannels, main_.get());
     config_->FormCreate();
-    if (g.StartupAbort) return false;
+}
 
-    // 5. The filtered-numbers list.
+void TPelmApplication::OpenFilteredNumbers() {
     filtered_ = std::make_unique<TFilteredNumbers>(&db_->dbPelmorant);
     filtered_->Open();
     filterNums_ = std::make_unique<TfmFilterNums>(*filtered_, main_.get());
     config_->OpenFilterList = [this](int direction) { filterNums_->ShowList(direction); };
-    if (g.StartupAbort) return false;
+}
 
-    // The simulated line source and the recording path: capture from the chosen audio input,
-    // completion and filing into the calls database.
+// The capture from the chosen audio input (the simulator's and on-demand recordings').
+void TPelmApplication::CreateAudioInput() {
     QString inputError;
     const TAudioInputChoice input = TAudioInputChoice::FromArguments(args_, &inputError);
     if (!inputError.isEmpty()) log_->LogGeneral(inputError);
@@ -293,47 +349,62 @@ bool TPelmApplication::Start() {
     if (input.InputKind == TAudioInputChoice::Kind::Device)
         mixer_ = std::make_unique<TPulseMixer>();
     micRec_ = std::make_unique<TCAudioRecorder>(input.Create());
-    SetUpAlarms();
-    // Storage management: recycling or backup runs when the recordings fill their medium.
-    storageRuns_ = std::make_unique<TStorageRuns>(*db_, settings, g, TChannelTable::Instance());
+}
+
+// Storage management: recycling or backup runs when the recordings fill their medium.
+void TPelmApplication::CreateStorageRuns() {
+    storageRuns_ = std::make_unique<TStorageRuns>(
+        *db_, TLiveSettings::Instance(), TPelmGlobals::Instance(), TChannelTable::Instance());
     connect(storageRuns_.get(), &TStorageRuns::mediumNeeded, mailer_.get(),
             &TAlarmMailer::SendMediumNeededMail);
     connect(storageRuns_.get(), &TStorageRuns::mediumStateChanged, controller_.get(),
             &TMainController::SetNeededMedium);
-    completion_ =
-        std::make_unique<TCallCompletion>(TChannelTable::Instance(), settings, g, db_->Calls(),
-                                          filtered_.get(), alarms_.get(), storageRuns_.get());
-    recorder_ = std::make_unique<TdmRecorder>(TChannelTable::Instance(), settings, *micRec_,
-                                              mixer_.get(), *completion_, alarms_.get());
+}
+
+// The recording path (completion and filing into the calls store) and the line source that
+// starts calls: the simulator, the telephone lines on the sound card's line input, or the
+// softphones on this desktop.
+void TPelmApplication::CreateLineSource() {
+    TLiveSettings& settings = TLiveSettings::Instance();
+    TChannelTable& channels = TChannelTable::Instance();
+    completion_ = std::make_unique<TCallCompletion>(channels, settings, TPelmGlobals::Instance(),
+                                                    db_->Calls(), filtered_.get(), alarms_.get(),
+                                                    storageRuns_.get());
+    recorder_ = std::make_unique<TdmRecorder>(channels, settings, *micRec_, mixer_.get(),
+                                              *completion_, alarms_.get());
+    TMainController* controller = controller_.get();
     recorder_->OnEndCall = [controller] { controller->Record(); };
-    // The line source: the simulator, or the telephone lines on the sound card's line input.
-    ILineSource* source = recorder_.get();
+    source_ = recorder_.get();
     switch (TLineSourceChoice::Choose(args_, settings.LineSource)) {
         case TLineSourceChoice::Kind::Adapter:
-            lineAdapter_ = std::make_unique<TLineAdapterSource>(
-                TChannelTable::Instance(), settings, *recorder_, std::make_unique<TQtLineInput>());
-            source = lineAdapter_.get();
+            lineAdapter_ = std::make_unique<TLineAdapterSource>(channels, settings, *recorder_,
+                                                                std::make_unique<TQtLineInput>());
+            source_ = lineAdapter_.get();
             break;
         case TLineSourceChoice::Kind::Softphone:
-            softphones_ =
-                std::make_unique<TSoftphoneSource>(TChannelTable::Instance(), settings, *recorder_);
-            source = softphones_.get();
+            softphones_ = std::make_unique<TSoftphoneSource>(channels, settings, *recorder_);
+            source_ = softphones_.get();
             break;
         case TLineSourceChoice::Kind::Simulator:
             break;
     }
-    source->OnCallStateChanged = [main](bool active) { main->SetRecordDown(active); };
-    log_->LogGeneral(LineSourceTexts::kLineSource + source->Name());
-    // What an interruption left without its record is filed before any call can begin.
+    TfmPelmUsb* main = main_.get();
+    source_->OnCallStateChanged = [main](bool active) { main->SetRecordDown(active); };
+    log_->LogGeneral(LineSourceTexts::kLineSource + source_->Name());
+}
+
+// What an interruption left: calls without their record are filed, the user is told once of
+// damaged tables and what was recovered, and every record names where its recording is again
+// after a storage run that was cut off.
+void TPelmApplication::RepairAtStart() {
+    TLiveSettings& settings = TLiveSettings::Instance();
     const TCallRecovery::Summary recovered =
         TCallRecovery(TChannelTable::Instance(), settings, *completion_, db_->Calls()).RecoverAll();
-    // Damaged tables: the user is told once what was kept and what was recovered.
     const QStringList salvage = db_->SalvageReport(recovered.Recovered);
     if (!salvage.isEmpty()) {
         for (const QString& line : salvage) log_->LogGeneral(line);
         ShowMessage(salvage.join('\n'));
     }
-    // What a storage run cut off left: every record names where its recording is again.
     try {
         TStorageRepair(*db_, settings).Repair();
     } catch (const std::exception& e) {
@@ -341,22 +412,38 @@ bool TPelmApplication::Start() {
         log_->LogGeneral(text);
         ShowMessage(text);
     }
-    recorderFeature_ = std::make_unique<TRecorderFeature>(*source);
-    controller_->SetRecorder(recorderFeature_.get());
-    source->Listen();
+}
 
-    // 6. The password windows.
+void TPelmApplication::StartListening() {
+    recorderFeature_ = std::make_unique<TRecorderFeature>(*source_);
+    controller_->SetRecorder(recorderFeature_.get());
+    source_->Listen();
+}
+
+void TPelmApplication::CreatePasswordWindows() {
     newPassword_ = std::make_unique<TfmNewPassword>(config_->Store().AdminPassword,
                                                     config_->Store().AccessPassword, config_.get(),
                                                     config_.get());
     config_->AskNewPassword = [this](int kind) { newPassword_->AskNewPassword(kind); };
     passProtection_ = std::make_unique<TfmPassProtection>(main_.get());
-    // The copies of the database files: one now when there is none yet, then on schedule.
+    controller_->Passwords().SetPrompt([this](TPasswordCheck::Kind kind) {
+        return passProtection_->CheckPassword(kind == TPasswordCheck::Kind::Access
+                                                  ? config_->Store().AccessPassword
+                                                  : config_->Store().AdminPassword);
+    });
+}
+
+// The copies of the database files: one now when there is none yet, then on schedule.
+void TPelmApplication::CreateDatabaseCopies() {
+    TPelmGlobals& g = TPelmGlobals::Instance();
     dbBackups_ = std::make_unique<TDbBackupSchedule>(
-        settings, g.SettingsIni, controller_->LastDbBackup, g.AppDataDir + "/backupDB",
-        [this] { db_->BackupDatabaseFiles(); });
+        TLiveSettings::Instance(), g.SettingsIni, controller_->LastDbBackup,
+        g.AppDataDir + "/backupDB", [this] { db_->BackupDatabaseFiles(); });
     dbBackups_->CopyAtStart();
-    // The developer's Tests window.
+}
+
+// The developer's Tests window: the simulator's test calls and the storage runs on request.
+void TPelmApplication::CreateTestsWindow() {
     testsWindow_ = std::make_unique<TfmTestPelmorant>(TChannelTable::Instance(), main_.get());
     TStorageRuns* runs = storageRuns_.get();
     testsWindow_->RecycleRun = [runs] {
@@ -374,19 +461,19 @@ bool TPelmApplication::Start() {
         }
         ShowMessage(LineSourceTexts::kOperationCompleted);
     };
+}
+
+// What the main window's Settings, database and Tests commands reach.
+void TPelmApplication::CreateSupervision() {
     supervisionFeature_ = std::make_unique<TSupervisionFeature>(*config_, *dbWindow_, *dbBackups_,
                                                                 *alarms_, *testsWindow_);
     controller_->SetSupervision(supervisionFeature_.get());
-    controller_->Passwords().SetPrompt([this](TPasswordCheck::Kind kind) {
-        return passProtection_->CheckPassword(kind == TPasswordCheck::Kind::Access
-                                                  ? config_->Store().AccessPassword
-                                                  : config_->Store().AdminPassword);
-    });
-    if (g.StartupAbort) return false;
+}
 
-    // The recordings' used space, counted from the recordings folder, before the timers start.
-    g.UsedSpaceKb = TStorageRepair::UsedSpaceKb(settings.edtFolder);
-    return !g.StartupAbort;
+// The recordings' used space, counted from the recordings folder, before the timers start.
+void TPelmApplication::CountUsedSpace() {
+    TPelmGlobals::Instance().UsedSpaceKb =
+        TStorageRepair::UsedSpaceKb(TLiveSettings::Instance().edtFolder);
 }
 
 void TPelmApplication::FollowCurrentRow(QAbstractItemView* grid, TDatasetRows dataset) {

@@ -29,6 +29,7 @@ class TLineAdapterSource;
 class TFiledCallLog;
 class TSoftphoneSource;
 class IMixer;
+class ILineSource;
 class TMessageBoxes;
 class TMainController;
 class TTreeFeature;
@@ -60,6 +61,8 @@ public:
     // Shows the main window and starts its monitor timer.
     void Run();
 
+    // The modules, for the tests, benchmarks and tools that drive the program; the program's own
+    // parts reach one another through the wiring of Start.
     TfmPelmUsb* MainWindow() const { return main_.get(); }
     TMainController* MainController() const { return controller_.get(); }
     TfmLog* LogWindow() const { return logWindow_.get(); }
@@ -89,15 +92,38 @@ public:
     static std::vector<TDatasetModel::Column> LoggerColumns();
 
 private:
+    // The steps of Start, in their order (see there).
+    void CreateMainWindow();
+    void CreateLogWindow();
+    void OpenCallsDatabase();
+    void CreateCallGrids();
+    void CreateFolderTree();
+    void CreateFileActions();
     // The search page's criteria, its grid and the search itself.
     void SetUpSearch();
+    void CreatePlayer();
+    void LoadConfiguration();
+    void OpenFilteredNumbers();
+    void CreateAudioInput();
+    // The alarms, their table's view and the Alarms page's buttons.
+    void SetUpAlarms();
+    void CreateStorageRuns();
+    void CreateLineSource();
+    void RepairAtStart();
+    void StartListening();
+    void CreatePasswordWindows();
+    void CreateDatabaseCopies();
+    void CreateTestsWindow();
+    void CreateSupervision();
+    void CountUsedSpace();
+
     // The grid's current row is the dataset's current record, and the file actions follow it
     // unless the player is playing (its "Stop" brings them up to date).
     void FollowCurrentRow(QAbstractItemView* grid, TDatasetRows dataset);
     // Playing or paused: the player holds a recording until "Stop".
     bool PlayerPlaying() const;
-    // The alarms, their table's view and the Alarms page's buttons.
-    void SetUpAlarms();
+    // A long file action's progress on the status bar: `step` of `steps`; -1 hides it.
+    void ShowProgress(int step, int steps);
 
     QStringList args_;
     std::unique_ptr<TMessageBoxes> messageBoxes_;
@@ -128,6 +154,7 @@ private:
     std::unique_ptr<TLineAdapterSource> lineAdapter_;
     std::unique_ptr<TFiledCallLog> filedCallLog_;
     std::unique_ptr<TSoftphoneSource> softphones_;
+    ILineSource* source_ = nullptr;  // the one of the three in use
     std::unique_ptr<TDbBackupSchedule> dbBackups_;
     // What the main window's commands reach.
     std::unique_ptr<TTreeFeature> treeFeature_;

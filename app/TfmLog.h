@@ -16,7 +16,7 @@ public:
            QWidget* parent = nullptr);
     ~TfmLog() override;  // writes the geometry
 
-    QPlainTextEdit* Memo1() const { return memo_; }
+    QPlainTextEdit* Memo1() const { return memo_; }  // for tests
     QPushButton* btnClear() const { return clear_; }
 
 private:

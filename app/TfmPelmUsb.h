@@ -44,7 +44,7 @@ public:
     TfmPelmUsb(TMainController& controller, TMainPages pages, QWidget* parent = nullptr);
     ~TfmPelmUsb() override;
 
-    TMainController& Controller() const { return controller_; }
+    TMainController& Controller() const { return controller_; }  // for tests
     TPasswordCheck& Passwords() { return controller_.Passwords(); }
 
     // Commands (the same as the menu items and buttons).
@@ -80,7 +80,7 @@ public:
     QLabel* StatusPanel(int i) const { return statusBar_->Panel(i); }
     TMonitorPage* Monitor() const { return pages_.Monitor; }
     TNavigationBar* OutlookBar1() const { return outlookBar_; }
-    QSystemTrayIcon* TrayIcon() const { return tray_; }
+    QSystemTrayIcon* TrayIcon() const { return tray_; }  // for tests
     QAction* Action(const QString& objectName) const;
     QToolButton* SpeedButton1() const { return toolbar_->SpeedButton1(); }
     QToolButton* ToolbarButton(const QString& objectName) const {

@@ -25,7 +25,7 @@ public:
     // folder..."), "Select all", "Unselect All", a separator, then `after` ("Email wav file
     // to...").
     void SetContextActions(const QList<QAction*>& before, const QList<QAction*>& after);
-    QMenu* ContextMenu() const { return menu_; }
+    QMenu* ContextMenu() const { return menu_; }  // for tests
     // Whether rows can be dragged from this grid (the logger grid's, not the search grid's).
     void SetRowDragging(bool on);
     static constexpr int kDragThreshold = 20;

@@ -17,7 +17,7 @@ public:
                         QWidget* parent = nullptr);
 
     QTreeView* Tree() const { return view_; }
-    QPushButton* OkButton() const { return ok_; }
+    QPushButton* OkButton() const { return ok_; }  // for tests
 
 protected:
     // Shows the dialog modally, the first folder selected when none is; the chosen folder's

@@ -22,9 +22,9 @@ public:
     QScrollArea* ScrollBox1() const { return criteria_; }
     TGridNavigator* Navigator() const { return navigator_; }
     TVisualSql* VisualSql() const { return visualSql_; }
-    QPushButton* SearchButton() const { return search_; }
+    QPushButton* SearchButton() const { return search_; }  // for tests
     QPushButton* ClearButton() const { return clear_; }
-    QRadioButton* MatchAny() const { return matchAny_; }
+    QRadioButton* MatchAny() const { return matchAny_; }  // for tests
 
     // "AND", or "OR" with "Match any of the terms".
     QString Conjunction() const;

@@ -18,7 +18,7 @@ public:
 
     // The progress of summing the used space: `position` of `total`; -1 closes the box.
     void ShowProgress(int position, int total);
-    QProgressDialog* ProgressBox() const { return progress_.get(); }
+    QProgressDialog* ProgressBox() const { return progress_.get(); }  // for tests
 
 private:
     TIniFile& ini_;

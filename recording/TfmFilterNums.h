@@ -24,9 +24,9 @@ public:
     void DeleteClick();
 
     QTableView* Grid() const { return grid_; }
-    QPushButton* btnAdd() const { return add_; }
-    QPushButton* btnEdit() const { return edit_; }
-    QPushButton* btnDelete() const { return delete_; }
+    QPushButton* btnAdd() const { return add_; }        // for tests
+    QPushButton* btnEdit() const { return edit_; }      // for tests
+    QPushButton* btnDelete() const { return delete_; }  // for tests
     QPushButton* btnClose() const { return close_; }
 
 protected:

@@ -20,7 +20,7 @@ public:
 
     void Clear();
     void AddSlice(double value, const QString& label, const QColor& color);
-    const QVector<Slice>& Slices() const { return slices_; }
+    const QVector<Slice>& Slices() const { return slices_; }  // for tests
     // Angle of a slice in sixteenths of a degree, as drawn (0 for an empty pie).
     int SpanOf(int index) const;
 

@@ -33,14 +33,13 @@ protected:
         TMessages::Install(&messages);
         TLiveSettings::Instance() = TLiveSettings();
         // Every call is kept, however short; no first-start dialog.
-        TPelmGlobals::MakePrivateDir(DataDir());
-        TIniFile ini(DataDir() + "/Pelmorant.ini");
+        TIniFile ini = home.Ini();
         ini.WriteBool("General", "outFilter", false);
         ini.WriteBool("General", "demoInstructions", false);
     }
     void TearDown() override { TMessages::Install(nullptr); }
 
-    QString DataDir() const { return home.Root() + "/data/Pelmorant"; }
+    QString DataDir() const { return home.DataDir(); }
     QString WavDir() const { return DataDir() + "/wav/"; }
 
     // The program recording, in a process of its own.

@@ -26,13 +26,10 @@ protected:
         TPelmGlobals::Instance().UsedSpaceKb = 0;
         // A previous run set the access password and did not want the instructions.
         TPasswordCipher c;
-        QDir().mkpath(home.Root() + "/config/Pelmorant");
-        TIniFile reg(home.Root() + "/config/Pelmorant/registry.ini");
+        TIniFile reg = home.Registry();
         reg.WriteBool("General", "zilota", true);
         reg.WriteString("General", "adida", c.EncryptText("open sesame"));
-        QDir().mkpath(home.Root() + "/data/Pelmorant");
-        TIniFile(home.Root() + "/data/Pelmorant/Pelmorant.ini")
-            .WriteBool("General", "demoInstructions", false);
+        home.Ini().WriteBool("General", "demoInstructions", false);
     }
     void TearDown() override {
         TMessages::Install(nullptr);
@@ -82,7 +79,7 @@ TEST_F(ProgramPasswordTest, WrongAccessPasswordAtFirstShowEndsTheProgram) {
 
 TEST_F(ProgramPasswordTest, RightAccessPasswordShowsTheWindowAndSettingsAskTheAdministrator) {
     {
-        TIniFile reg(home.Root() + "/config/Pelmorant/registry.ini");
+        TIniFile reg = home.Registry();
         reg.WriteBool("General", "delato", true);
         reg.WriteString("General", "feroto", TPasswordCipher().EncryptText("boss"));
     }

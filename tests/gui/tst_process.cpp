@@ -202,8 +202,7 @@ private slots:
     void aMissingDataFolderEndsTheStartWithoutMakingIt() {
         const QString drive = dirs_->Root() + "/usb-drive";
         const QString gone = drive + "/Pelmorant";
-        TPelmGlobals::MakePrivateDir(dirs_->Root() + "/config/Pelmorant");
-        TIniFile registry(dirs_->Root() + "/config/Pelmorant/registry.ini");
+        TIniFile registry = dirs_->Registry();
         QVERIFY(registry.WriteString("Params", "appDataDir", gone));
 
         QProcess* p = Launch({}, QProcess::SeparateChannels);

@@ -57,9 +57,9 @@ protected:
         TStartupRegistration::Install(&startup);
         TClock::Install(&clock);
         globals = std::make_unique<TPelmGlobals>();
-        globals->AppDataDir = home.Root() + "/data/Pelmorant";
+        globals->AppDataDir = home.DataDir();
         QDir().mkpath(globals->AppDataDir);
-        QDir().mkpath(home.Root() + "/config/Pelmorant");
+        QDir().mkpath(home.ConfigDir());
         OpenStores();
     }
     // A fixture that adds a user of the table releases it before calling this.
@@ -73,7 +73,7 @@ protected:
     }
 
     QString IniPath() const { return globals->AppDataDir + "/Pelmorant.ini"; }
-    QString RegistryPath() const { return home.Root() + "/config/Pelmorant/registry.ini"; }
+    QString RegistryPath() const { return home.RegistryPath(); }
 
     // The stores and tables as a program start opens them.
     void OpenStores() {

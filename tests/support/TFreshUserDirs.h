@@ -25,14 +25,23 @@ public:
     QString DataDir() const { return root_.path() + "/data/Pelmorant"; }
     QString IniPath() const { return DataDir() + "/Pelmorant.ini"; }
     QString LogPath() const { return DataDir() + "/Pelmorant.log"; }
+    QString ConfigDir() const { return root_.path() + "/config/Pelmorant"; }
+    QString RegistryPath() const { return ConfigDir() + "/registry.ini"; }
 
     // Settings as a previous run would have left them.
     void Seed(const QString& section, const QString& key, const QString& value) const {
-        TPelmGlobals::MakePrivateDir(DataDir());
-        TIniFile ini(IniPath());
-        ini.WriteString(section, key, value);
+        Ini().WriteString(section, key, value);
     }
-    TIniFile Ini() const { return TIniFile(IniPath()); }
+    // The program's settings file and its registry (the data folder's place, the passwords),
+    // their folders made when missing.
+    TIniFile Ini() const {
+        TPelmGlobals::MakePrivateDir(DataDir());
+        return TIniFile(IniPath());
+    }
+    TIniFile Registry() const {
+        TPelmGlobals::MakePrivateDir(ConfigDir());
+        return TIniFile(RegistryPath());
+    }
 
 private:
     QTemporaryDir root_;
