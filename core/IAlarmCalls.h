@@ -1,5 +1,5 @@
 // What the recording path and the calls database ask of the alarm layer: queued alarms and
-// their e-mails. Implemented by supervision; every call is made on the main thread.
+// their e-mails. Implemented by alarms/ (TAlarms); every call is made on the main thread.
 #pragma once
 
 class IAlarmCalls {
