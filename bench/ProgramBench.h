@@ -1,6 +1,6 @@
-// What the benchmarks of the whole program share: a home of its own in a temporary folder (set
-// before the application object exists), messages printed instead of shown in a box that waits
-// for a click, and the process's CPU time.
+// What the benchmarks of the whole program share: a home of its own (a new temporary folder, or a
+// given one; set before the application object exists), messages printed instead of shown in a
+// box that waits for a click, and the process's CPU time.
 #pragma once
 
 #include <sys/resource.h>

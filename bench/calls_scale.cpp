@@ -129,7 +129,8 @@ int Prepare(const QString& home, const QString& calls) {
         TVolgaRecordData record = tree.NewBuffer();
         tree.FieldByName("FolderID")->SetText(record, folders[i]);
         tree.FieldByName("NodeText")->SetText(record, text.toStdString());
-        tree.FieldByName("NodePos")->SetText(record, TFolderTree::NodePos(level, text).toStdString());
+        tree.FieldByName("NodePos")->SetText(record,
+                                             TFolderTree::NodePos(level, text).toStdString());
         tree.FieldByName("Expanded")->SetBool(record, i == 0);
         if (!tree.PostRecord(record, nullptr, error)) {
             std::fprintf(stderr, "calls_scale: %s\n", error.c_str());
@@ -213,12 +214,15 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "prepare")
         return Prepare(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (args.size() >= 3 && args.size() <= 5 && args[0] == "start") {
-        const int searches = args.size() > 3 ? std::stoi(args[3]) : 3;
+        bool t0Ok = false, searchesOk = true;
+        const qint64 t0 = QByteArray(argv[3]).toLongLong(&t0Ok);
+        const int searches = args.size() > 3 ? QByteArray(argv[4]).toInt(&searchesOk) : 3;
         const QString text = args.size() > 4 ? QString::fromLocal8Bit(argv[5]) : "order";
-        // The program sees no arguments of ours.
-        int programArgc = 1;
-        return Start(programArgc, argv, QString::fromLocal8Bit(argv[2]), std::stoll(args[2]),
-                     searches, text);
+        if (t0Ok && searchesOk && searches >= 0) {
+            // The program sees no arguments of ours.
+            int programArgc = 1;
+            return Start(programArgc, argv, QString::fromLocal8Bit(argv[2]), t0, searches, text);
+        }
     }
     std::fprintf(stderr,
                  "usage: calls_scale prepare HOME CALLS.d\n"
