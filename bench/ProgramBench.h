@@ -1,6 +1,6 @@
-// What the benchmarks of the whole program share: a home of its own in a temporary folder (set
-// before the application object exists), messages printed instead of shown in a box that waits
-// for a click, and the process's CPU time.
+// What the benchmarks of the whole program share: a home of its own (a new temporary folder, or a
+// given one; set before the application object exists), messages printed instead of shown in a
+// box that waits for a click, and the process's CPU time.
 #pragma once
 
 #include <sys/resource.h>
@@ -9,20 +9,28 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <optional>
 
+#include "CoreTexts.h"
 #include "TMessages.h"
 
 class TBenchHome {
 public:
-    TBenchHome() {
-        for (const char* sub : {"config", "data"}) QDir(home_.path()).mkpath(sub);
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.path() + "/config"));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path() + "/data"));
+    // In `root` when given (it stays), else in a new temporary folder removed at the end.
+    explicit TBenchHome(QString root = {}) {
+        if (root.isEmpty()) root = temporary_.emplace().path();
+        root_ = root;
+        for (const char* sub : {"config", "data"}) QDir(root_).mkpath(sub);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root_ + "/config"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root_ + "/data"));
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The program's data folder when no registry names another.
+    QString DataDir() const { return root_ + "/data/" + CoreTexts::kAppTitle; }
 
 private:
-    QTemporaryDir home_;
+    std::optional<QTemporaryDir> temporary_;
+    QString root_;
 };
 
 class TPrintedMessages : public TMessages {

@@ -1,7 +1,8 @@
 # Shared by the sqlite comparisons (sourced, not run): builds tabletool and the generator, writes
 # RECORDS generated calls as a table file ($WORK/Calls.d) and as an unindexed sqlite table
 # ($WORK/calls.db), and defines `measure`, which runs a command as a fresh process and prints its
-# median wall time and mean CPU time in ms ("-" for the CPU time when hyperfine is missing).
+# median wall time and mean CPU time in ms ("-" for the CPU time when hyperfine is missing), and
+# `export_commands`, "Export data" as the program does it and as sqlite3 does it.
 # Reads RECORDS (default 100000), BUILD_DIR (default "build") and RUNS (default 15).
 RECORDS=${RECORDS:-100000}
 BUILD_DIR=${BUILD_DIR:-build}
@@ -56,3 +57,21 @@ else
     measure=median_ms
     how="date +%s%N loop, median of $RUNS runs"
 fi
+
+# "Export data" of $WORK in FORMAT (0 tab, 1 comma, 2 semicolon, 3 XML): sets EXPORT_NAME,
+# OURS_EXPORT (the program's export: a fresh process that loads Calls.d and writes the file,
+# flushed to the disk; build the export_calls target first) and SQLITE_EXPORT (sqlite3 writing
+# the same twelve columns of the same rows into a file with .output, not flushed; -csv for the
+# quoted formats, -separator for tab and -json standing for the XML document).
+export_commands() {
+    local mode
+    case $1 in
+        0) EXPORT_NAME="tab"; mode=(-header -separator $'\t') ;;
+        1) EXPORT_NAME="comma"; mode=(-header -csv) ;;
+        2) EXPORT_NAME="semicolon"; mode=(-header -csv -separator ';') ;;
+        3) EXPORT_NAME="XML"; mode=(-json) ;;
+    esac
+    OURS_EXPORT=("$BUILD_DIR/bench/export_calls" "$WORK" "$1")
+    SQLITE_EXPORT=(sqlite3 "${mode[@]}" -cmd ".output $WORK/sqlite.out" "$WORK/calls.db"
+        "select callID, Channel, Date, startTime, stopTime, inOut, dtmf, callerID, Memo, mediumLabel, fileName, fileSize from calls")
+}
