@@ -53,15 +53,15 @@ void TAlarms::QueueSoftwareAlarm(int slot) {
 }
 
 void TAlarms::SendOverTimeMail(int channel) {
-    if (OverTimeMail) OverTimeMail(channel);
+    emit overTimeMailDue(channel);
 }
 
 void TAlarms::SendSoftwareErrorMail() {
-    if (SoftwareErrorMail) SoftwareErrorMail();
+    emit softwareErrorMailDue();
 }
 
 void TAlarms::SendHddFullMail() {
-    if (HddFullMail) HddFullMail();
+    emit hddFullMailDue();
 }
 
 void TAlarms::DrainAlarms() {

@@ -30,10 +30,6 @@ public:
 
     // The output each beep plays through (none: the beeps are silent).
     std::function<std::unique_ptr<IWaveOutput>()> MakeOutput;
-    // The alarm e-mails (none: not sent).
-    std::function<void(int channel)> OverTimeMail;
-    std::function<void()> SoftwareErrorMail;
-    std::function<void()> HddFullMail;
     // The Alarms grid's model, brought up to date after each change of the table.
     TDatasetModel* Model = nullptr;
     // The length of a beep and of its pause (tests shorten them).
@@ -61,6 +57,10 @@ public:
 signals:
     // The running beep has ended (by itself or after "Stop alarm").
     void beepEnded();
+    // An alarm e-mail is to go out (the mailer listens; nothing is sent without it).
+    void overTimeMailDue(int channel);
+    void softwareErrorMailDue();
+    void hddFullMailDue();
 
 private:
     void Queue(uint8_t type, const QString& message);

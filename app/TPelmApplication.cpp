@@ -314,10 +314,10 @@ void TPelmApplication::CreatePlayer() {
     waveOutput_ = std::make_unique<TQtWaveOutput>();
     player_ = std::make_unique<TPlayer>(TLiveSettings::Instance(), *waveOutput_);
     player_->CurrentCall = [this] { return fileActions_->CurrentCall(); };
-    player_->UpdateFileActions = [this] { fileActions_->UpdateFileActions(); };
     player_->FocusGrid = [this] {
         if (TCallsGrid* grid = main_->ActiveGrid()) grid->setFocus();
     };
+    connect(player_.get(), &TPlayer::stopped, fileActions_.get(), &TFileActions::UpdateFileActions);
     playerFeature_ =
         std::make_unique<TPlayerFeature>(*player_, *fileActions_, *main_->PlayerPanel());
     connect(playerFeature_.get(), &TPlayerFeature::commandsChanged, controller_.get(),
@@ -446,13 +446,13 @@ void TPelmApplication::CreateDatabaseCopies() {
 void TPelmApplication::CreateTestsWindow() {
     testsWindow_ = std::make_unique<TfmTestPelmorant>(TChannelTable::Instance(), main_.get());
     TStorageRuns* runs = storageRuns_.get();
-    testsWindow_->RecycleRun = [runs] {
+    connect(testsWindow_.get(), &TfmTestPelmorant::recycleRunRequested, runs, [runs] {
         if (!runs->RecycleRunning()) runs->StartRecycleRun();
-    };
-    testsWindow_->BackupRun = [runs] {
+    });
+    connect(testsWindow_.get(), &TfmTestPelmorant::backupRunRequested, runs, [runs] {
         if (!runs->BackupRunning()) runs->StartBackupRun();
-    };
-    testsWindow_->ResetMediumLabels = [this] {
+    });
+    connect(testsWindow_.get(), &TfmTestPelmorant::resetMediumLabelsRequested, this, [this] {
         try {
             db_->Calls().ResetMediumLabels();
         } catch (const std::exception& e) {
@@ -460,7 +460,7 @@ void TPelmApplication::CreateTestsWindow() {
             return;
         }
         ShowMessage(LineSourceTexts::kOperationCompleted);
-    };
+    });
 }
 
 // What the main window's Settings, database and Tests commands reach.
@@ -508,9 +508,9 @@ void TPelmApplication::SetUpAlarms() {
     // The alarm e-mails go out on the mailer's own thread.
     mailer_ = std::make_unique<TAlarmMailer>(settings);
     TAlarmMailer* mailer = mailer_.get();
-    alarms_->OverTimeMail = [mailer](int channel) { mailer->SendOverTimeMail(channel); };
-    alarms_->SoftwareErrorMail = [mailer] { mailer->SendSoftwareErrorMail(); };
-    alarms_->HddFullMail = [mailer] { mailer->SendHddFullMail(); };
+    connect(alarms, &TAlarms::overTimeMailDue, mailer, &TAlarmMailer::SendOverTimeMail);
+    connect(alarms, &TAlarms::softwareErrorMailDue, mailer, &TAlarmMailer::SendSoftwareErrorMail);
+    connect(alarms, &TAlarms::hddFullMailDue, mailer, &TAlarmMailer::SendHddFullMail);
     config_->TestServer = [mailer] { mailer->TestServer(); };
     connect(mailer, &TAlarmMailer::testCompleted, this,
             [](const QString& message) { ShowMessage(message); });
@@ -545,7 +545,8 @@ void TPelmApplication::SetUpSearch() {
         return picker.GetFolder();
     };
     search_ = std::make_unique<TCallSearch>(*db_);
-    search_->UpdateFileActions = [this] { fileActions_->UpdateFileActions(); };
+    connect(search_.get(), &TCallSearch::resultChanged, fileActions_.get(),
+            &TFileActions::UpdateFileActions);
     connect(page, &TSearchPage::searchClicked, search_.get(),
             [this, page] { search_->Search(page->VisualSql()->BuildSql(page->Conjunction())); });
     connect(page, &TSearchPage::clearClicked, search_.get(), [this, page] {

@@ -18,6 +18,5 @@ void TCallSearch::Clear() {
 }
 
 void TCallSearch::Done() {
-    if (UpdateFileActions) UpdateFileActions();
     emit resultChanged();
 }

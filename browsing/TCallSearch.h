@@ -14,9 +14,6 @@ class TCallSearch : public QObject {
 public:
     explicit TCallSearch(TfmPelmorantDB& db, QObject* parent = nullptr);
 
-    // The file actions' states for the grid's current row.
-    std::function<void()> UpdateFileActions;
-
     // "Search": false when the engine rejected the statement (the message was shown).
     bool Search(const QString& statement);
     // "Clear": the result is closed and the grid empties.
@@ -24,6 +21,7 @@ public:
     const QString& LastError() const { return lastError_; }
 
 signals:
+    // A search ran or was cleared: the result grid and what the file actions may do changed.
     void resultChanged();
 
 private:

@@ -214,7 +214,7 @@ void TPlayer::Stop() {
     view_.Position = 0;
     view_.WaveVisible = false;
     UpdatePlayerButtons();
-    if (UpdateFileActions) UpdateFileActions();
+    emit stopped();
 }
 
 void TPlayer::Pause() {

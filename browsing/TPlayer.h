@@ -55,8 +55,6 @@ public:
 
     // The current row of the grid in view; none without one.
     std::function<std::optional<Call>()> CurrentCall;
-    // Called after "Stop" (the file actions follow the row again).
-    std::function<void()> UpdateFileActions;
     // Gives the focus back to the grid in view.
     std::function<void()> FocusGrid;
 
@@ -96,6 +94,8 @@ public:
 
 signals:
     void changed();
+    // "Stop": the file actions follow the grid's row again.
+    void stopped();
     void blockSent();  // a new buffer went to the output (the waveform display)
 
 private:

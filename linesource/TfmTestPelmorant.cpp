@@ -45,15 +45,9 @@ TfmTestPelmorant::TfmTestPelmorant(TChannelTable& channels, QWidget* parent)
     connect(btnStartTest, &QPushButton::clicked, this, &TfmTestPelmorant::btnStartTestClick);
     connect(btnStopTest, &QPushButton::clicked, this, &TfmTestPelmorant::btnStopTestClick);
     connect(spnTimer, &QSpinBox::valueChanged, simulation_, &TTestSimulation::SetIntervalSeconds);
-    connect(btn1, &QPushButton::clicked, this, [this] {
-        if (RecycleRun) RecycleRun();
-    });
-    connect(btn2, &QPushButton::clicked, this, [this] {
-        if (BackupRun) BackupRun();
-    });
-    connect(btn3, &QPushButton::clicked, this, [this] {
-        if (ResetMediumLabels) ResetMediumLabels();
-    });
+    connect(btn1, &QPushButton::clicked, this, &TfmTestPelmorant::recycleRunRequested);
+    connect(btn2, &QPushButton::clicked, this, &TfmTestPelmorant::backupRunRequested);
+    connect(btn3, &QPushButton::clicked, this, &TfmTestPelmorant::resetMediumLabelsRequested);
     btnStopTestClick();  // at creation: stopped
 }
 

@@ -17,17 +17,18 @@ class TfmTestPelmorant : public QDialog {
 public:
     TfmTestPelmorant(TChannelTable& channels, QWidget* parent = nullptr);
 
-    // "ok" of each row (none set: the button does nothing).
-    std::function<void()> RecycleRun;
-    std::function<void()> BackupRun;
-    std::function<void()> ResetMediumLabels;
-
     TTestSimulation& Simulation() const { return *simulation_; }
     QPushButton *btnStartTest, *btnStopTest, *btn1, *btn2, *btn3;
     QSpinBox* spnTimer;
 
     void btnStartTestClick();
     void btnStopTestClick();
+
+signals:
+    // "ok" of each row: a recycling run, a backup run, every call back on the main medium.
+    void recycleRunRequested();
+    void backupRunRequested();
+    void resetMediumLabelsRequested();
 
 private:
     TTestSimulation* simulation_;

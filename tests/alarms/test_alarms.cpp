@@ -109,7 +109,7 @@ TEST_F(AlarmsTest, QueuedAlarmsReachTheTableInOrderWithOneBeepSequence) {
 TEST_F(AlarmsTest, WithTheAudioAlarmOffNothingIsQueuedButMailsAreStillSent) {
     settings.chkAudioAlarm = false;
     int mails = 0;
-    alarms->HddFullMail = [&mails] { ++mails; };
+    QObject::connect(alarms.get(), &TAlarms::hddFullMailDue, [&mails] { ++mails; });
     alarms->QueueHddFullAlarm();
     alarms->SendHddFullMail();
     alarms->DrainAlarms();

@@ -82,7 +82,7 @@ protected:
         QDir().mkpath(settings.edtFolder);
         player = std::make_unique<TPlayer>(settings, device);
         player->CurrentCall = [this] { return call; };
-        player->UpdateFileActions = [this] { ++fileActionUpdates; };
+        QObject::connect(player.get(), &TPlayer::stopped, [this] { ++fileActionUpdates; });
     }
     void TearDown() override {
         player.reset();

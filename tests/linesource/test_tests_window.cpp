@@ -91,9 +91,11 @@ TEST_F(TestsWindowTest, TheWindowStartsStoppedAndForwardsItsButtons) {
     window.btnStopTest->click();
     EXPECT_FALSE(window.Simulation().Running());
     QStringList pressed;
-    window.RecycleRun = [&] { pressed << "recycle"; };
-    window.BackupRun = [&] { pressed << "backup"; };
-    window.ResetMediumLabels = [&] { pressed << "reset"; };
+    QObject::connect(&window, &TfmTestPelmorant::recycleRunRequested,
+                     [&] { pressed << "recycle"; });
+    QObject::connect(&window, &TfmTestPelmorant::backupRunRequested, [&] { pressed << "backup"; });
+    QObject::connect(&window, &TfmTestPelmorant::resetMediumLabelsRequested,
+                     [&] { pressed << "reset"; });
     for (QPushButton* ok : {window.btn1, window.btn2, window.btn3}) {
         EXPECT_EQ(ok->text(), "ok");
         ok->click();
