@@ -25,6 +25,21 @@ double TimeOfDay(TDateTime v) {
     return std::fabs(v - std::trunc(v));
 }
 
+// The length of the current record's call (one that ran past midnight stopped the next day).
+double CallLength(TVolgaDataset& ds) {
+    const double d =
+        ds.FieldByName("stopTime").AsDateTime() - ds.FieldByName("startTime").AsDateTime();
+    return d < 0 ? d + 1.0 : d;
+}
+
+// The current record's direction as text: inbound, outbound, or `third` for direction 2; an
+// unknown direction leaves the field as it is.
+void SetDirectionText(TVolgaDataset& ds, const char* third) {
+    const char* texts[] = {DatabaseTexts::kInbound, DatabaseTexts::kOutbound, third};
+    const int64_t inOut = ds.FieldByName("inOut").AsInteger();
+    if (inOut >= 0 && inOut < 3) ds.FieldByName("callDir").SetAsString(texts[inOut]);
+}
+
 }  // namespace
 
 TCallsStore::Changing::Changing(TCallsStore& store, bool calls, bool search)
@@ -102,43 +117,13 @@ bool TCallsStore::IsOpen() const {
 // Calculated fields and the before-delete handlers
 
 void TCallsStore::CallsCalcFields(TVolgaDataset& ds) {
-    double start = ds.FieldByName("startTime").AsDateTime();
-    double stop = ds.FieldByName("stopTime").AsDateTime();
-    double d = stop - start;
-    if (d < 0) d += 1.0;  // a call that ran past midnight
-    ds.FieldByName("duration").SetAsDateTime(d);
-    switch (ds.FieldByName("inOut").AsInteger()) {
-        case 0:
-            ds.FieldByName("callDir").SetAsString(DatabaseTexts::kInbound);
-            break;
-        case 1:
-            ds.FieldByName("callDir").SetAsString(DatabaseTexts::kOutbound);
-            break;
-        case 2:
-            ds.FieldByName("callDir").SetAsString(DatabaseTexts::kOnDemand);
-            break;
-        default:
-            break;
-    }
+    ds.FieldByName("duration").SetAsDateTime(CallLength(ds));
+    SetDirectionText(ds, DatabaseTexts::kOnDemand);
 }
 
 void TCallsStore::SearchCalcFields(TVolgaDataset& ds) {
-    double d = ds.FieldByName("stopTime").AsDateTime() - ds.FieldByName("startTime").AsDateTime();
-    if (d < 0) d += 1.0;  // a call that ran past midnight
-    ds.FieldByName("duration").SetAsString(ElapsedText(0, d).toStdString());
-    switch (ds.FieldByName("inOut").AsInteger()) {
-        case 0:
-            ds.FieldByName("callDir").SetAsString(DatabaseTexts::kInbound);
-            break;
-        case 1:
-            ds.FieldByName("callDir").SetAsString(DatabaseTexts::kOutbound);
-            break;
-        case 2:
-            ds.FieldByName("callDir").SetAsString(DatabaseTexts::kUndefined);
-            break;
-        default:
-            break;
-    }
+    ds.FieldByName("duration").SetAsString(ElapsedText(0, CallLength(ds)).toStdString());
+    SetDirectionText(ds, DatabaseTexts::kUndefined);
 }
 
 void TCallsStore::RemoveRecording(TVolgaDataset& ds) {
