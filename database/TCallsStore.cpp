@@ -157,10 +157,8 @@ QSet<QString> TCallsStore::RecordedFileNames() const {
     names.reserve(static_cast<qsizetype>(records.size()));
     for (const auto& r : records) {
         if (!r->IsLive()) continue;
-        const std::string name = field->VarIndex >= 0
-                                     ? r->Data.Vars[static_cast<size_t>(field->VarIndex)]
-                                     : field->GetText(r->Data);
-        names.insert(QString::fromStdString(name).trimmed());
+        const std::string_view name = field->TextView(r->Data);
+        names.insert(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed());
     }
     return names;
 }
@@ -546,9 +544,7 @@ int TCallsStore::SumUsedSpace() {
     for (const auto& r : records) {
         ++position;
         if (!r->IsLive()) continue;
-        const bool onMain = label->VarIndex >= 0
-                                ? r->Data.Vars[static_cast<size_t>(label->VarIndex)] == main
-                                : label->GetText(r->Data) == main;
+        const bool onMain = label->TextView(r->Data) == main;
         if (onMain) sum += size->GetInt(r->Data);
         if (report && position % 512 == 0) {
             emit usedSpaceProgress(position, total);

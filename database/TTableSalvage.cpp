@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string KeyOf(const TVolgaField& f, const TVolgaRecordData& data) {
+std::string KeyOf(const TVolgaField& f, TVolgaRecordView data) {
     switch (f.DataType) {
         case TVolgaFieldType::SmallInt:
         case TVolgaFieldType::Integer:

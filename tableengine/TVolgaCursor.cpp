@@ -8,12 +8,12 @@
 #include "VolgaCompare.h"
 #include "VolgaText.h"
 
-TVolgaCursor::TVolgaCursor() = default;
+TVolgaCursor::TVolgaCursor() : store_(std::make_unique<TVolgaRecordStore>()) {}
 TVolgaCursor::~TVolgaCursor() = default;
 
 void TVolgaCursor::Clear() {
     fields_.clear();
-    records_.clear();
+    ClearRecords();
     sectionText_.clear();
     Notes.clear();
     recordSize_ = 0;
@@ -25,7 +25,9 @@ void TVolgaCursor::Clear() {
 
 void TVolgaCursor::Swap(TVolgaCursor& o) {
     std::swap(fields_, o.fields_);
+    std::swap(store_, o.store_);
     std::swap(records_, o.records_);
+    std::swap(backups_, o.backups_);
     std::swap(sectionText_, o.sectionText_);
     std::swap(recordSize_, o.recordSize_);
     std::swap(varCount_, o.varCount_);
@@ -37,7 +39,11 @@ void TVolgaCursor::Swap(TVolgaCursor& o) {
     std::swap(PasswordBlock, o.PasswordBlock);
 }
 
-void TVolgaCursor::ClearRecords() { records_.clear(); }
+void TVolgaCursor::ClearRecords() {
+    records_.clear();
+    backups_.clear();
+    store_->Clear();
+}
 
 void TVolgaCursor::AddField(std::unique_ptr<TVolgaField> f) {
     f->Index = static_cast<int>(fields_.size());
@@ -48,15 +54,21 @@ void TVolgaCursor::Layout() {
     recordSize_ = 0;
     varCount_ = 0;
     autoIncField_ = nullptr;
+    std::vector<uint32_t> varOffsets;
     for (auto& f : fields_) {
         f->Offset = static_cast<int32_t>(recordSize_);
         recordSize_ += f->DataSize;
         f->VarIndex = IsVarType(f->DataType) ? static_cast<int>(varCount_++) : -1;
+        // A value's bytes in the fixed layout hold its reference in the text area.
+        if (f->VarIndex >= 0) varOffsets.push_back(static_cast<uint32_t>(f->Offset));
         if (!autoIncField_ && f->DataType == TVolgaFieldType::AutoInc) autoIncField_ = f.get();
     }
+    records_.clear();
+    backups_.clear();
+    store_->Reset(recordSize_, std::move(varOffsets));
 }
 
-int32_t TVolgaCursor::ComputeStoredSize(const TVolgaRecordData& d) const {
+int32_t TVolgaCursor::ComputeStoredSize(TVolgaRecordView d) const {
     size_t size = fields_.size();
     for (const auto& fp : fields_) {
         const TVolgaField& f = *fp;
@@ -76,12 +88,12 @@ int32_t TVolgaCursor::ComputeStoredSize(const TVolgaRecordData& d) const {
                 if (f.GetFloat(d) != 0.0) size += 8;
                 break;
             case TVolgaFieldType::SmallStr: {
-                const char* p = reinterpret_cast<const char*>(d.Bytes.data() + f.Offset);
+                const char* p = reinterpret_cast<const char*>(d.Bytes() + f.Offset);
                 size += strnlen(p, f.DataSize);
                 break;
             }
             default: {
-                size_t len = d.Vars[static_cast<size_t>(f.VarIndex)].size();
+                size_t len = d.Var(static_cast<size_t>(f.VarIndex)).size();
                 if (len > 0) size += 4 + len;
                 break;
             }
@@ -121,17 +133,15 @@ TVolgaRecordData TVolgaCursor::NewBuffer() const {
 TVolgaRecord* TVolgaCursor::PostRecord(const TVolgaRecordData& source, TVolgaRecord* existing,
                                        std::string& message) {
     if (!existing) {
-        auto rec = std::make_unique<TVolgaRecord>();
-        rec->Data = source;
-        if (autoIncField_) autoIncField_->SetInt(rec->Data, ++lastAutoInc_);
+        TVolgaRecord* rec = store_->NewRecord();
+        records_.push_back(rec);
+        store_->Write(rec, source);
+        if (autoIncField_) SetAutoInc(rec, ++lastAutoInc_);
         rec->Status = TVolgaRecordStatus::rsInserted;
         rec->StoredSize = ComputeStoredSize(rec->Data);
-        records_.push_back(std::move(rec));
-        return records_.back().get();
+        return rec;
     }
-    auto it = std::find_if(records_.begin(), records_.end(),
-                           [existing](const auto& r) { return r.get() == existing; });
-    if (it == records_.end()) {
+    if (std::find(records_.begin(), records_.end(), existing) == records_.end()) {
         message = "Record is not found";
         return nullptr;
     }
@@ -139,20 +149,28 @@ TVolgaRecord* TVolgaCursor::PostRecord(const TVolgaRecordData& source, TVolgaRec
         message = "Record has been deleted";
         return nullptr;
     }
-    TVolgaRecordData copy = source;
-    if (autoIncField_)  // the engine owns the AutoInc value
-        autoIncField_->SetInt(copy, autoIncField_->GetInt(existing->Data));
-    existing->Data = std::move(copy);
+    // The engine owns the AutoInc value.
+    const int64_t autoInc = autoIncField_ ? autoIncField_->GetInt(existing->Data) : 0;
+    store_->Write(existing, source);
+    if (autoIncField_) SetAutoInc(existing, autoInc);
     if (existing->Status == TVolgaRecordStatus::rsUnchanged)
         existing->Status = TVolgaRecordStatus::rsModified;
     existing->StoredSize = ComputeStoredSize(existing->Data);
     return existing;
 }
 
+void TVolgaCursor::SetAutoInc(TVolgaRecord* record, int64_t value) {
+    const auto v = static_cast<int32_t>(static_cast<uint32_t>(value & 0xFFFFFFFF));
+    std::memcpy(record->Data.Bytes() + autoIncField_->Offset, &v, 4);
+}
+
+void TVolgaCursor::SetRecordValues(TVolgaRecord* record, const TVolgaRecordData& source) {
+    store_->Write(record, source);
+    record->StoredSize = ComputeStoredSize(record->Data);
+}
+
 bool TVolgaCursor::DeleteRecord(TVolgaRecord* record, std::string& message) {
-    auto it = std::find_if(records_.begin(), records_.end(),
-                           [record](const auto& r) { return r.get() == record; });
-    if (it == records_.end()) {
+    if (std::find(records_.begin(), records_.end(), record) == records_.end()) {
         message = "Record is not found";
         return false;
     }
@@ -164,7 +182,7 @@ bool TVolgaCursor::DeleteRecord(TVolgaRecord* record, std::string& message) {
         // The values are kept: other datasets over the same records may still show it until
         // their next rebuild.
         record->Status = TVolgaRecordStatus::rsDiscarded;
-        record->Backup.reset();
+        backups_.erase(record);
     } else {
         record->Status = TVolgaRecordStatus::rsDeleted;
     }
@@ -172,27 +190,26 @@ bool TVolgaCursor::DeleteRecord(TVolgaRecord* record, std::string& message) {
 }
 
 void TVolgaCursor::BackupRecord(TVolgaRecord* record) {
-    if (!record->Backup) record->Backup = std::make_unique<TVolgaRecordData>(record->Data);
+    if (!backups_.count(record)) backups_.emplace(record, record->Data.Copy());
+}
+
+const TVolgaRecordData* TVolgaCursor::BackupOf(const TVolgaRecord* record) const {
+    auto it = backups_.find(record);
+    return it == backups_.end() ? nullptr : &it->second;
 }
 
 void TVolgaCursor::RestoreRecord(TVolgaRecord* record) {
-    if (record->Backup) {
-        record->Data = *record->Backup;
-        record->StoredSize = ComputeStoredSize(record->Data);
-    }
+    if (const TVolgaRecordData* backup = BackupOf(record)) SetRecordValues(record, *backup);
     if (record->IsLive() && record->Status != TVolgaRecordStatus::rsInserted)
         record->Status = TVolgaRecordStatus::rsUnchanged;
 }
 
 void TVolgaCursor::UndoAllChanges() {
-    for (auto& r : records_) {
+    for (TVolgaRecord* r : records_) {
         switch (r->Status) {
             case TVolgaRecordStatus::rsModified:
             case TVolgaRecordStatus::rsDeleted:
-                if (r->Backup) {
-                    r->Data = *r->Backup;
-                    r->StoredSize = ComputeStoredSize(r->Data);
-                }
+                if (const TVolgaRecordData* backup = BackupOf(r)) SetRecordValues(r, *backup);
                 r->Status = TVolgaRecordStatus::rsUnchanged;
                 break;
             case TVolgaRecordStatus::rsInserted:
@@ -200,27 +217,26 @@ void TVolgaCursor::UndoAllChanges() {
                 break;
             default: break;
         }
-        r->Backup.reset();
     }
+    backups_.clear();
 }
 
 void TVolgaCursor::CommitAllChanges() {
-    for (auto& r : records_) {
+    for (TVolgaRecord* r : records_) {
         if (r->Status == TVolgaRecordStatus::rsDeleted) {
             r->Status = TVolgaRecordStatus::rsDiscarded;
         } else if (r->Status != TVolgaRecordStatus::rsDiscarded) {
             r->Status = TVolgaRecordStatus::rsUnchanged;
         }
-        r->Backup.reset();
     }
+    backups_.clear();
 }
 
 void TVolgaCursor::SortRecords(const std::string& indexFieldNames, bool caseInsensitive) {
     std::vector<TVolgaField*> keys = FieldList(indexFieldNames);
     if (keys.empty()) return;
     std::stable_sort(records_.begin(), records_.end(),
-                     [&](const std::unique_ptr<TVolgaRecord>& a,
-                         const std::unique_ptr<TVolgaRecord>& b) {
+                     [&](const TVolgaRecord* a, const TVolgaRecord* b) {
                          return VolgaCompareRecords(keys, a->Data, b->Data, caseInsensitive) < 0;
                      });
 }

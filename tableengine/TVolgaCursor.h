@@ -12,10 +12,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "TVolgaField.h"
 #include "TVolgaRecord.h"
+#include "TVolgaRecordStore.h"
+#include "TVolgaRecordView.h"
 #include "VolgaTypes.h"
 
 class TVolgaEnv;
@@ -96,10 +99,14 @@ public:
     size_t VarCount() const { return varCount_; }
     const std::string& FieldDescriptionText() const { return sectionText_; }
 
-    // Records in physical order (every status).
+    // Records in physical order (every status). They live in the cursor's record store.
     int RecordCount() const { return static_cast<int>(records_.size()); }
-    TVolgaRecord* Record(int index) { return records_[index].get(); }
-    const std::vector<std::unique_ptr<TVolgaRecord>>& Records() const { return records_; }
+    TVolgaRecord* Record(int index) { return records_[static_cast<size_t>(index)]; }
+    const std::vector<TVolgaRecord*>& Records() const { return records_; }
+    // Bytes the records and their values take (for the benchmarks and tests).
+    size_t RecordMemory() const {
+        return store_->MemoryUse() + records_.capacity() * sizeof(void*);
+    }
     // A zero-filled buffer shaped for this table.
     TVolgaRecordData NewBuffer() const;
 
@@ -111,11 +118,17 @@ public:
     bool DeleteRecord(TVolgaRecord* record, std::string& message);
     // Takes the record's backup copy unless it has one.
     void BackupRecord(TVolgaRecord* record);
+    // The record's values as they were at its first edit since the load or the last commit;
+    // null when it has not been edited since.
+    const TVolgaRecordData* BackupOf(const TVolgaRecord* record) const;
+    // Sets a record's values as they stand in `source` (AutoInc included) and its stored size;
+    // for results that are built, not posted.
+    void SetRecordValues(TVolgaRecord* record, const TVolgaRecordData& source);
     void RestoreRecord(TVolgaRecord* record);
     void UndoAllChanges();
     void CommitAllChanges();
     // Recomputes the stored size of a record from its values.
-    int32_t ComputeStoredSize(const TVolgaRecordData& data) const;
+    int32_t ComputeStoredSize(TVolgaRecordView data) const;
     // Sorts the record list by the named fields.
     void SortRecords(const std::string& indexFieldNames, bool caseInsensitive);
 
@@ -143,9 +156,13 @@ private:
     void Layout();
     bool FindPassword(std::string& dataKey);
     void AddField(std::unique_ptr<TVolgaField> f);
+    void SetAutoInc(TVolgaRecord* record, int64_t value);
 
     std::vector<std::unique_ptr<TVolgaField>> fields_;
-    std::vector<std::unique_ptr<TVolgaRecord>> records_;
+    std::unique_ptr<TVolgaRecordStore> store_;
+    std::vector<TVolgaRecord*> records_;
+    // Copies taken at the first edit since the load or the last commit.
+    std::unordered_map<const TVolgaRecord*, TVolgaRecordData> backups_;
     std::string sectionText_;
     size_t recordSize_ = 0;
     size_t varCount_ = 0;

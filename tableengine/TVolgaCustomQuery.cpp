@@ -38,7 +38,7 @@ std::vector<FieldPair> KeyPairs(const std::vector<FieldPair>& columns, const std
 // True when a result record was changed or deleted: its origin record is found by the keys.
 bool HasKeyedChanges(const TVolgaCursor& rc) {
     bool needKeys = false;
-    for (const auto& r : rc.Records())
+    for (TVolgaRecord* r : rc.Records())
         if (r->Status == TVolgaRecordStatus::rsModified || r->Status == TVolgaRecordStatus::rsDeleted)
             needKeys = true;
     return needKeys;
@@ -47,8 +47,8 @@ bool HasKeyedChanges(const TVolgaCursor& rc) {
 // The origin's live records in key order.
 std::vector<TVolgaRecord*> KeyOrder(const TVolgaCursor& oc, const std::vector<FieldPair>& keys) {
     std::vector<TVolgaRecord*> index;
-    for (const auto& r : oc.Records())
-        if (r->IsLive()) index.push_back(r.get());
+    for (TVolgaRecord* r : oc.Records())
+        if (r->IsLive()) index.push_back(r);
     std::stable_sort(index.begin(), index.end(), [&](const TVolgaRecord* a, const TVolgaRecord* b) {
         for (const FieldPair& k : keys)
             if (int c = KeyCompare(*k.second, a->Data, *k.second, b->Data)) return c < 0;
@@ -60,7 +60,7 @@ std::vector<TVolgaRecord*> KeyOrder(const TVolgaCursor& oc, const std::vector<Fi
 // The live origin record (in `index`, made by KeyOrder) with the keys of the result buffer
 // `key`, or null.
 TVolgaRecord* FindByKeys(const std::vector<TVolgaRecord*>& index,
-                         const std::vector<FieldPair>& keys, const TVolgaRecordData& key) {
+                         const std::vector<FieldPair>& keys, TVolgaRecordView key) {
     auto cmp = [&](const TVolgaRecord* o) {
         for (const FieldPair& k : keys)
             if (int c = KeyCompare(*k.second, o->Data, *k.first, key)) return c;
@@ -187,8 +187,8 @@ void TVolgaCustomQuery::WriteBack() {
     // The origin's records in key order, to find a result record's origin record.
     std::vector<TVolgaRecord*> index;
     if (needKeys) index = KeyOrder(oc, keys);
-    auto find = [&](const TVolgaRecordData& key) { return FindByKeys(index, keys, key); };
-    auto fill = [&](const TVolgaRecordData& from, TVolgaRecordData& to) {
+    auto find = [&](TVolgaRecordView key) { return FindByKeys(index, keys, key); };
+    auto fill = [&](TVolgaRecordView from, TVolgaRecordData& to) {
         for (const FieldPair& p : columns) CopyValue(*p.first, from, *p.second, to);
     };
 
@@ -197,12 +197,13 @@ void TVolgaCustomQuery::WriteBack() {
         for (const auto& rp : rc.Records()) {
             const TVolgaRecord& r = *rp;
             // Keys as they were before the record's first change.
-            const TVolgaRecordData& before = r.Backup ? *r.Backup : r.Data;
+            const TVolgaRecordData* backup = rc.BackupOf(&r);
+            const TVolgaRecordView before = backup ? TVolgaRecordView(*backup) : r.Data;
             switch (r.Status) {
                 case TVolgaRecordStatus::rsModified: {
                     TVolgaRecord* o = find(before);
                     if (!o) Error("Error saving record: Record is not found");
-                    TVolgaRecordData d = o->Data;
+                    TVolgaRecordData d = o->Data.Copy();
                     fill(r.Data, d);
                     oc.BackupRecord(o);
                     if (!oc.PostRecord(d, o, message)) Error("Error saving record: " + message);

@@ -82,30 +82,34 @@ TVolgaValue TVolgaDataField::Value() const {
             return TVolgaValue();
         return area->Values[static_cast<size_t>(calcSlot_)];
     }
-    const TVolgaRecordData* data = dataset_->ActiveData();
-    if (!data || !stored_ || data->Bytes.size() < dataset_->Cursor()->RecordSize())
+    const TVolgaRecordView data = dataset_->ActiveData();
+    if (!data || !stored_ || data.ByteCount() < dataset_->Cursor()->RecordSize())
         return TVolgaValue();
     const TVolgaField& f = *stored_;
     switch (f.DataType) {
         case TVolgaFieldType::SmallInt:
         case TVolgaFieldType::Integer:
-        case TVolgaFieldType::AutoInc: return TVolgaValue(f.GetInt(*data));
+        case TVolgaFieldType::AutoInc:
+            return TVolgaValue(f.GetInt(data));
         case TVolgaFieldType::Int64:
-            if (f.IsZero(*data)) return TVolgaValue();
-            return TVolgaValue(f.GetInt(*data));
-        case TVolgaFieldType::Boolean: return TVolgaValue(f.GetBool(*data));
+            if (f.IsZero(data)) return TVolgaValue();
+            return TVolgaValue(f.GetInt(data));
+        case TVolgaFieldType::Boolean:
+            return TVolgaValue(f.GetBool(data));
         case TVolgaFieldType::Double:
-        case TVolgaFieldType::Currency: return TVolgaValue(f.GetFloat(*data));
+        case TVolgaFieldType::Currency:
+            return TVolgaValue(f.GetFloat(data));
         case TVolgaFieldType::Date:
-            if (f.IsZero(*data)) return TVolgaValue();
+            if (f.IsZero(data)) return TVolgaValue();
             return TVolgaValue::FromDateTime(
-                TVolgaFormatSettings::DayNumberToDate(static_cast<int32_t>(f.GetInt(*data))));
+                TVolgaFormatSettings::DayNumberToDate(static_cast<int32_t>(f.GetInt(data))));
         case TVolgaFieldType::Time:
             return TVolgaValue::FromDateTime(
-                TVolgaFormatSettings::MsToTime(static_cast<int32_t>(f.GetInt(*data))));
+                TVolgaFormatSettings::MsToTime(static_cast<int32_t>(f.GetInt(data))));
         case TVolgaFieldType::DateTime:
-            if (f.IsZero(*data)) return TVolgaValue();
-            return TVolgaValue::FromDateTime(TVolgaFormatSettings::StampToDateTime(f.GetFloat(*data)));
+            if (f.IsZero(data)) return TVolgaValue();
+            return TVolgaValue::FromDateTime(
+                TVolgaFormatSettings::StampToDateTime(f.GetFloat(data)));
         case TVolgaFieldType::SmallStr:
         case TVolgaFieldType::String:
         case TVolgaFieldType::Memo:
@@ -113,8 +117,8 @@ TVolgaValue TVolgaDataField::Value() const {
         case TVolgaFieldType::BLOB:
         case TVolgaFieldType::Graphic:
         case TVolgaFieldType::Unknown:
-            if (f.IsZero(*data)) return TVolgaValue();
-            return TVolgaValue(f.GetText(*data));
+            if (f.IsZero(data)) return TVolgaValue();
+            return TVolgaValue(f.GetText(data));
     }
     return TVolgaValue();
 }
@@ -122,10 +126,10 @@ TVolgaValue TVolgaDataField::Value() const {
 std::string TVolgaDataField::AsString() const {
     const TVolgaFormatSettings& fmt = dataset_->FormatSettings();
     if (!Calculated()) {
-        const TVolgaRecordData* data = dataset_->ActiveData();
-        if (!data || !stored_ || data->Bytes.size() < dataset_->Cursor()->RecordSize())
+        const TVolgaRecordView data = dataset_->ActiveData();
+        if (!data || !stored_ || data.ByteCount() < dataset_->Cursor()->RecordSize())
             return std::string();
-        return VolgaValueToText(*stored_, *data, fmt);
+        return VolgaValueToText(*stored_, data, fmt);
     }
     TVolgaValue v = Value();
     if (v.IsNull()) return std::string();
@@ -142,9 +146,9 @@ void TVolgaDataField::AppendText(std::string& out) const {
         out += AsString();
         return;
     }
-    const TVolgaRecordData* data = dataset_->ActiveData();
-    if (data && stored_ && data->Bytes.size() >= dataset_->Cursor()->RecordSize())
-        VolgaAppendValueText(*stored_, *data, dataset_->FormatSettings(), out);
+    const TVolgaRecordView data = dataset_->ActiveData();
+    if (data && stored_ && data.ByteCount() >= dataset_->Cursor()->RecordSize())
+        VolgaAppendValueText(*stored_, data, dataset_->FormatSettings(), out);
 }
 
 int64_t TVolgaDataField::AsInteger() const { return Value().AsInt(); }
@@ -179,7 +183,7 @@ void TVolgaDataField::SetValue(const TVolgaValue& v) {
         return;
     }
     if (!stored_ || stored_->DataType == TVolgaFieldType::AutoInc) return;
-    TVolgaRecordData* data = dataset_->ActiveData();
+    TVolgaRecordData* data = dataset_->WritableData();
     if (!data || data->Bytes.size() < dataset_->Cursor()->RecordSize()) return;
     const TVolgaField& f = *stored_;
     if (v.IsNull()) {

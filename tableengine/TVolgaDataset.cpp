@@ -119,22 +119,15 @@ void TVolgaDataset::Open() {
     current_ = visible_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = visible_.empty();
-    ComputeCalcFields(CurrentRecord() ? &CurrentRecord()->Data : nullptr, currentCalc_);
+    ComputeCalcFields(
+        CurrentRecord() ? TVolgaRecordView(CurrentRecord()->Data) : TVolgaRecordView(),
+        currentCalc_);
     if (database_) database_->RegisterOpen(this, true);
     if (master_) ApplyMasterLink();
     lastOpenMs_ = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                        std::chrono::steady_clock::now() - start)
                                        .count());
     if (AfterOpen) AfterOpen(*this);
-}
-
-void TVolgaDataset::ReleaseRecordData() {
-    if (!OnDestroyRecordData || !ownedCursor_) return;
-    for (const auto& r : cursor_->Records())
-        if (r->UserData) {
-            OnDestroyRecordData(*this, r->UserData);
-            r->UserData = nullptr;
-        }
 }
 
 void TVolgaDataset::Close() {
@@ -145,7 +138,6 @@ void TVolgaDataset::Close() {
         state_ = TDataSetState::dsBrowse;
         ChangeCountDelta(-1);
     }
-    ReleaseRecordData();
     fields_.clear();
     visible_.clear();
     current_ = -1;
@@ -180,7 +172,9 @@ void TVolgaDataset::SetCurrent(int index) {
 
 void TVolgaDataset::Scrolled() {
     if (AutoCalcFields)
-        ComputeCalcFields(CurrentRecord() ? &CurrentRecord()->Data : nullptr, currentCalc_);
+        ComputeCalcFields(
+            CurrentRecord() ? TVolgaRecordView(CurrentRecord()->Data) : TVolgaRecordView(),
+            currentCalc_);
     if (AfterScroll) AfterScroll(*this);
     NotifyDetails();
 }

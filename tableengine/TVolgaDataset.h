@@ -84,7 +84,6 @@ public:
         BeforeScroll, AfterScroll, OnCalcFields, OnNewRecord, OnNeedToSaveChange;
     std::function<void(TVolgaDataset&, bool& accept)> OnFilterRecord;
     std::function<void(TVolgaDataset&, int percent)> OnCallback;
-    std::function<void(TVolgaDataset&, void* userData)> OnDestroyRecordData;
     // Shown to the user when a partial open kept what it could read.
     std::function<void(const std::string& message)> OnShowMessage;
 
@@ -234,13 +233,12 @@ private:
     void PostPendingEdit();
     void SetCurrent(int index);
     void Scrolled();
-    void ComputeCalcFields(const TVolgaRecordData* data, CalcArea& area);
+    void ComputeCalcFields(TVolgaRecordView data, CalcArea& area);
     void ApplyDefaults();
-    bool CheckKey(const TVolgaRecordData& buffer, const TVolgaRecord* self) const;
-    int FindSortedPosition(const TVolgaRecordData& key, const std::vector<TVolgaField*>& keys,
+    bool CheckKey(TVolgaRecordView buffer, const TVolgaRecord* self) const;
+    int FindSortedPosition(TVolgaRecordView key, const std::vector<TVolgaField*>& keys,
                            bool leftmost) const;
     std::vector<TVolgaField*> KeyFieldsFor(const std::string& names, bool forLocate) const;
-    void ReleaseRecordData();
     void CheckFieldWrite(const TVolgaDataField& field) const;
     void FieldChanged() {}
     void FindKey(const std::vector<TVolgaField*>& keys, int& index);
@@ -254,7 +252,10 @@ private:
     void DropBufferOf(TVolgaRecord* rec);
 
     // Where field reads and writes go.
-    TVolgaRecordData* ActiveData() const;
+    // The values fields read now (none: a false view); the buffer they write to now (null when
+    // they write to none).
+    TVolgaRecordView ActiveData() const;
+    TVolgaRecordData* WritableData();
     CalcArea* ActiveCalc() const;
 
     TVolgaDatabase* database_ = nullptr;
@@ -279,7 +280,7 @@ private:
     CalcArea editCalc_;
     CalcArea currentCalc_;
     TVolgaRecordData keyBuffer_;
-    const TVolgaRecordData* readOverride_ = nullptr;  // filter / calc-fields source
+    TVolgaRecordView readOverride_;  // filter / calc-fields source
     CalcArea* calcOverride_ = nullptr;
     TDataSetState savedState_ = TDataSetState::dsInactive;
 

@@ -44,8 +44,8 @@ void TVolgaField::SetType(TVolgaFieldType type, int declaredSize) {
     }
 }
 
-int64_t TVolgaField::GetInt(const TVolgaRecordData& r) const {
-    const uint8_t* p = r.Bytes.data() + Offset;
+int64_t TVolgaField::GetInt(TVolgaRecordView r) const {
+    const uint8_t* p = r.Bytes() + Offset;
     switch (DataType) {
         case TVolgaFieldType::SmallInt:
         case TVolgaFieldType::Boolean: {
@@ -98,13 +98,13 @@ void TVolgaField::SetInt(TVolgaRecordData& r, int64_t v) const {
     }
 }
 
-double TVolgaField::GetFloat(const TVolgaRecordData& r) const {
+double TVolgaField::GetFloat(TVolgaRecordView r) const {
     switch (DataType) {
         case TVolgaFieldType::Double:
         case TVolgaFieldType::Currency:
         case TVolgaFieldType::DateTime: {
             double v;
-            std::memcpy(&v, r.Bytes.data() + Offset, 8);
+            std::memcpy(&v, r.Bytes() + Offset, 8);
             return v;
         }
         case TVolgaFieldType::SmallInt:
@@ -126,17 +126,23 @@ void TVolgaField::SetFloat(TVolgaRecordData& r, double v) const {
     }
 }
 
-bool TVolgaField::GetBool(const TVolgaRecordData& r) const { return GetInt(r) != 0; }
+bool TVolgaField::GetBool(TVolgaRecordView r) const {
+    return GetInt(r) != 0;
+}
 
 void TVolgaField::SetBool(TVolgaRecordData& r, bool v) const { SetInt(r, v ? 0xFFFF : 0); }
 
-std::string TVolgaField::GetText(const TVolgaRecordData& r) const {
-    if (VarIndex >= 0) return r.Vars[static_cast<size_t>(VarIndex)];
+std::string TVolgaField::GetText(TVolgaRecordView r) const {
+    return std::string(TextView(r));
+}
+
+std::string_view TVolgaField::TextView(TVolgaRecordView r) const {
+    if (VarIndex >= 0) return r.Var(static_cast<size_t>(VarIndex));
     if (DataType == TVolgaFieldType::SmallStr) {
-        const char* p = reinterpret_cast<const char*>(r.Bytes.data() + Offset);
-        return std::string(p, strnlen(p, DataSize));
+        const char* p = reinterpret_cast<const char*>(r.Bytes() + Offset);
+        return std::string_view(p, strnlen(p, DataSize));
     }
-    return std::string();
+    return std::string_view();
 }
 
 void TVolgaField::SetText(TVolgaRecordData& r, const std::string& s) const {
@@ -158,9 +164,9 @@ void TVolgaField::SetText(TVolgaRecordData& r, const std::string& s) const {
     }
 }
 
-bool TVolgaField::IsZero(const TVolgaRecordData& r) const {
-    if (VarIndex >= 0) return r.Vars[static_cast<size_t>(VarIndex)].empty();
-    const uint8_t* p = r.Bytes.data() + Offset;
+bool TVolgaField::IsZero(TVolgaRecordView r) const {
+    if (VarIndex >= 0) return r.Var(static_cast<size_t>(VarIndex)).empty();
+    const uint8_t* p = r.Bytes() + Offset;
     for (uint16_t i = 0; i < DataSize; ++i)
         if (p[i]) return false;
     return true;

@@ -30,26 +30,22 @@ bool IsLike(TVolgaCompareOp op) {
 }
 
 // True when `buffer` has room for field `f` (a literal that was never prepared has none).
-bool Holds(const TVolgaRecordData& buffer, const TVolgaField& f) {
-    if (static_cast<size_t>(f.Offset) + f.DataSize > buffer.Bytes.size()) return false;
-    return f.VarIndex < 0 || static_cast<size_t>(f.VarIndex) < buffer.Vars.size();
+bool Holds(TVolgaRecordView buffer, const TVolgaField& f) {
+    if (static_cast<size_t>(f.Offset) + f.DataSize > buffer.ByteCount()) return false;
+    return f.VarIndex < 0 || static_cast<size_t>(f.VarIndex) < buffer.VarCount();
 }
 
 // A text field's value without copying it; other types go through their text form.
-bool MatchesMask(const TVolgaMask& mask, const TVolgaField& f, const TVolgaRecordData& r,
+bool MatchesMask(const TVolgaMask& mask, const TVolgaField& f, TVolgaRecordView r,
                  const TVolgaFormatSettings& fmt) {
     switch (f.DataType) {
         case TVolgaFieldType::String:
         case TVolgaFieldType::Memo:
         case TVolgaFieldType::FmtMemo:
-            if (f.VarIndex >= 0) return mask.Matches(r.Vars[static_cast<size_t>(f.VarIndex)]);
+            if (f.VarIndex >= 0) return mask.Matches(f.TextView(r));
             break;
-        case TVolgaFieldType::SmallStr: {
-            const char* p = reinterpret_cast<const char*>(r.Bytes.data() + f.Offset);
-            size_t len = 0;
-            while (len < f.DataSize && p[len]) ++len;
-            return mask.Matches(std::string_view(p, len));
-        }
+        case TVolgaFieldType::SmallStr:
+            return mask.Matches(f.TextView(r));
         default: break;
     }
     return mask.Matches(VolgaValueToText(f, r, fmt));
@@ -115,14 +111,14 @@ void TVolgaFilter::Prepare(const TVolgaCursor& cursor, const TVolgaFormatSetting
     }
 }
 
-bool TVolgaFilter::Evaluate(const TVolgaRecordData& record, bool caseInsensitive,
+bool TVolgaFilter::Evaluate(TVolgaRecordView record, bool caseInsensitive,
                             const TVolgaFormatSettings& fmt) const {
     for (const TVolgaCField& c : conditions_)
         if (!EvaluateCondition(c, record, caseInsensitive, fmt)) return false;
     return true;
 }
 
-bool TVolgaFilter::EvaluateCondition(const TVolgaCField& c, const TVolgaRecordData& record,
+bool TVolgaFilter::EvaluateCondition(const TVolgaCField& c, TVolgaRecordView record,
                                      bool caseInsensitive, const TVolgaFormatSettings& fmt) {
     const TVolgaField* left = c.Left;
     if (!left || !Holds(record, *left)) return false;

@@ -7,6 +7,7 @@
 
 #include "TVolgaCField.h"
 #include "TVolgaFormatSettings.h"
+#include "TVolgaRecordView.h"
 
 class TVolgaCursor;
 
@@ -25,10 +26,10 @@ public:
     void Prepare(const TVolgaCursor& cursor, const TVolgaFormatSettings& fmt);
     // True when the record satisfies every condition (after Prepare). Throws
     // "Types of compared fields are not equal" for a field comparison of incompatible types.
-    bool Evaluate(const TVolgaRecordData& record, bool caseInsensitive,
+    bool Evaluate(TVolgaRecordView record, bool caseInsensitive,
                   const TVolgaFormatSettings& fmt) const;
     // Evaluates one prepared condition on a record (shared with queries).
-    static bool EvaluateCondition(const TVolgaCField& c, const TVolgaRecordData& record,
+    static bool EvaluateCondition(const TVolgaCField& c, TVolgaRecordView record,
                                   bool caseInsensitive, const TVolgaFormatSettings& fmt);
 
 private:

@@ -218,13 +218,13 @@ void TVolgaTable::ForEachRecord(const std::function<void(int index, int total)>&
     if (!reader.Env->FileExists(path) || !image.Load(reader.Env, path, error))
         Error(VolgaFormat("Error opening file %s", path.c_str()));
     // The file read again has the layout the fields were bound to when the table opened.
-    const TVolgaRecordData* savedRead = readOverride_;
+    const TVolgaRecordView savedRead = readOverride_;
     // A record takes at least a length byte per field: no more records than that can follow,
     // whatever the header declares.
     const size_t size = image.View().size();
     auto visit = [&](const TVolgaRecord& record, uint32_t read, uint32_t declared) {
         const size_t most = size / static_cast<size_t>(std::max(1, reader.FieldCount()));
-        readOverride_ = &record.Data;
+        readOverride_ = record.Data;
         each(static_cast<int>(read) - 1, static_cast<int>(std::min<size_t>(declared, most)));
     };
     std::string message;

@@ -74,15 +74,15 @@ bool IsTrueWord(const std::string& text) {
 
 }  // namespace
 
-std::string VolgaValueToText(const TVolgaField& f, const TVolgaRecordData& r,
+std::string VolgaValueToText(const TVolgaField& f, TVolgaRecordView r,
                              const TVolgaFormatSettings& fmt) {
     std::string text;
     VolgaAppendValueText(f, r, fmt, text);
     return text;
 }
 
-void VolgaAppendValueText(const TVolgaField& f, const TVolgaRecordData& r,
-                          const TVolgaFormatSettings& fmt, std::string& out) {
+void VolgaAppendValueText(const TVolgaField& f, TVolgaRecordView r, const TVolgaFormatSettings& fmt,
+                          std::string& out) {
     switch (f.DataType) {
         case TVolgaFieldType::SmallInt:
         case TVolgaFieldType::Integer:
@@ -116,12 +116,7 @@ void VolgaAppendValueText(const TVolgaField& f, const TVolgaRecordData& r,
         case TVolgaFieldType::String:
         case TVolgaFieldType::Memo:
         case TVolgaFieldType::FmtMemo:
-            if (f.VarIndex >= 0) {
-                out += r.Vars[static_cast<size_t>(f.VarIndex)];
-            } else if (f.DataType == TVolgaFieldType::SmallStr) {
-                const char* p = reinterpret_cast<const char*>(r.Bytes.data() + f.Offset);
-                out.append(p, strnlen(p, static_cast<size_t>(f.DataSize)));
-            }
+            out += f.TextView(r);
             return;
         case TVolgaFieldType::BLOB:
         case TVolgaFieldType::Graphic: out += "Not Found"; return;

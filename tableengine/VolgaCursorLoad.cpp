@@ -56,30 +56,33 @@ inline void CopyValue(uint8_t* dst, const uint8_t* src, size_t n) {
     }
 }
 
-// Builds a record object per record read and keeps those the load hook accepts.
+// Places each record read in the cursor's store and keeps those the load hook accepts.
 class KeepRecords {
 public:
-    KeepRecords(TVolgaCursor& cursor, std::vector<std::unique_ptr<TVolgaRecord>>& records,
+    KeepRecords(TVolgaCursor& cursor, TVolgaRecordStore& store, std::vector<TVolgaRecord*>& records,
                 uint32_t declared)
-        : cursor_(cursor), records_(records), declared_(declared) {}
+        : cursor_(cursor), store_(store), records_(records), declared_(declared) {}
 
     void Begin() {
-        // A record the hook rejected leaves its object for the next one.
-        if (!rec_) rec_ = std::make_unique<TVolgaRecord>();
-        rec_->Data.Reset(cursor_.RecordSize(), cursor_.VarCount());
+        Abandon();
+        mark_ = store_.MarkNow();
+        rec_ = store_.NewRecord();
     }
     void Fixed(const FieldStep& s, const uint8_t* bytes, size_t length) {
-        CopyValue(rec_->Data.Bytes.data() + s.Offset, bytes, length);
+        CopyValue(rec_->Data.Bytes() + s.Offset, bytes, length);
     }
     void Var(const FieldStep& s, const uint8_t* bytes, size_t count) {
-        rec_->Data.Vars[static_cast<size_t>(s.VarIndex)].assign(
-            reinterpret_cast<const char*>(bytes), count);
+        store_.SetVar(rec_->Data.Bytes(), static_cast<size_t>(s.VarIndex),
+                      std::string_view(reinterpret_cast<const char*>(bytes), count));
     }
     void End(uint32_t read, int32_t storedSize) {
         rec_->Status = TVolgaRecordStatus::rsUnchanged;
         rec_->StoredSize = storedSize;
         if (!cursor_.OnLoadRecord || cursor_.OnLoadRecord(cursor_, *rec_))
-            records_.push_back(std::move(rec_));
+            records_.push_back(rec_);
+        else
+            store_.DropNewest(rec_, mark_);
+        rec_ = nullptr;
         if (cursor_.OnProgress && declared_ > 0) {
             int percent = static_cast<int>((uint64_t{read} * 100 + declared_ / 2) / declared_);
             if (percent != lastPercent_) {
@@ -88,11 +91,18 @@ public:
             }
         }
     }
+    // A record begun but not ended (the walk found it damaged) is taken back.
+    void Abandon() {
+        if (rec_) store_.DropNewest(rec_, mark_);
+        rec_ = nullptr;
+    }
 
 private:
     TVolgaCursor& cursor_;
-    std::vector<std::unique_ptr<TVolgaRecord>>& records_;
-    std::unique_ptr<TVolgaRecord> rec_;
+    TVolgaRecordStore& store_;
+    std::vector<TVolgaRecord*>& records_;
+    TVolgaRecord* rec_ = nullptr;
+    TVolgaRecordStore::Mark mark_;
     uint32_t declared_;
     int lastPercent_ = -1;
 };
@@ -105,30 +115,42 @@ struct CountRecords {
     void End(uint32_t, int32_t) {}
 };
 
-// Fills one record object again for every record and shows it to the visitor.
+// Fills one record again for every record and shows it to the visitor.
 class VisitRecords {
 public:
     VisitRecords(TVolgaCursor& cursor, const TVolgaCursor::RecordVisitor& each, uint32_t declared)
-        : cursor_(cursor), each_(each), declared_(declared) {}
+        : each_(each), declared_(declared) {
+        std::vector<uint32_t> varOffsets;
+        for (int i = 0; i < cursor.FieldCount(); ++i)
+            if (cursor.Field(i)->VarIndex >= 0)
+                varOffsets.push_back(static_cast<uint32_t>(cursor.Field(i)->Offset));
+        store_.Reset(cursor.RecordSize(), std::move(varOffsets));
+        mark_ = store_.MarkNow();
+        rec_ = store_.NewRecord();
+    }
 
-    void Begin() { rec_.Data.Reset(cursor_.RecordSize(), cursor_.VarCount()); }
+    void Begin() {
+        store_.DropNewest(rec_, mark_);
+        rec_ = store_.NewRecord();
+    }
     void Fixed(const FieldStep& s, const uint8_t* bytes, size_t length) {
-        CopyValue(rec_.Data.Bytes.data() + s.Offset, bytes, length);
+        CopyValue(rec_->Data.Bytes() + s.Offset, bytes, length);
     }
     void Var(const FieldStep& s, const uint8_t* bytes, size_t count) {
-        rec_.Data.Vars[static_cast<size_t>(s.VarIndex)].assign(reinterpret_cast<const char*>(bytes),
-                                                               count);
+        store_.SetVar(rec_->Data.Bytes(), static_cast<size_t>(s.VarIndex),
+                      std::string_view(reinterpret_cast<const char*>(bytes), count));
     }
     void End(uint32_t read, int32_t storedSize) {
-        rec_.StoredSize = storedSize;
-        each_(rec_, read, declared_);
+        rec_->StoredSize = storedSize;
+        each_(*rec_, read, declared_);
     }
 
 private:
-    TVolgaCursor& cursor_;
     const TVolgaCursor::RecordVisitor& each_;
     uint32_t declared_;
-    TVolgaRecord rec_;
+    TVolgaRecordStore store_;
+    TVolgaRecordStore::Mark mark_;
+    TVolgaRecord* rec_ = nullptr;
 };
 
 }  // namespace
@@ -346,8 +368,9 @@ bool TVolgaCursor::LoadInternal(std::string_view imageIn, std::string& message, 
     } else {
         // Never reserve more than the bytes left could hold.
         records_.reserve(std::min<size_t>(declared, rd.Left() / n + 1));
-        KeepRecords sink(*this, records_, declared);
+        KeepRecords sink(*this, *store_, records_, declared);
         walk(sink);
+        sink.Abandon();
     }
     const uint32_t read = tally.Read;
     if (error.empty() && read != declared) {
@@ -376,8 +399,7 @@ bool TVolgaCursor::LoadInternal(std::string_view imageIn, std::string& message, 
     if (autoIncField_) {
         const TVolgaField* ai = autoIncField_;
         std::stable_sort(records_.begin(), records_.end(),
-                         [ai](const std::unique_ptr<TVolgaRecord>& a,
-                              const std::unique_ptr<TVolgaRecord>& b) {
+                         [ai](const TVolgaRecord* a, const TVolgaRecord* b) {
                              return ai->GetInt(a->Data) < ai->GetInt(b->Data);
                          });
         lastAutoInc_ = 0;

@@ -130,7 +130,7 @@ size_t TVolgaCursor::BuildImage(std::string& out) {
             if (!rp->IsLive()) continue;
             const TVolgaField& f0 = *fields_[0];
             if (f0.DataType == TVolgaFieldType::SmallStr) {
-                const char* p = reinterpret_cast<const char*>(rp->Data.Bytes.data() + f0.Offset);
+                const char* p = reinterpret_cast<const char*>(rp->Data.Bytes() + f0.Offset);
                 markerClash = strnlen(p, f0.DataSize) == 0x2A;
             }
             break;
@@ -153,7 +153,7 @@ size_t TVolgaCursor::BuildImage(std::string& out) {
     for (const auto& rp : records_) {
         ++handled;
         if (!rp->IsLive()) continue;
-        const TVolgaRecordData& d = rp->Data;
+        const TVolgaRecordView d = rp->Data;
         const size_t headerPos = out.size();
         out.append(n, '\0');
         for (size_t i = 0; i < n; ++i) {
@@ -169,7 +169,7 @@ size_t TVolgaCursor::BuildImage(std::string& out) {
                 case TVolgaFieldType::Int64:
                     if (f.GetInt(d) != 0) {
                         len = static_cast<uint8_t>(f.DataSize);
-                        out.append(reinterpret_cast<const char*>(d.Bytes.data() + f.Offset), len);
+                        out.append(reinterpret_cast<const char*>(d.Bytes() + f.Offset), len);
                     }
                     break;
                 case TVolgaFieldType::Double:
@@ -177,11 +177,11 @@ size_t TVolgaCursor::BuildImage(std::string& out) {
                 case TVolgaFieldType::DateTime:
                     if (f.GetFloat(d) != 0.0) {
                         len = 8;
-                        out.append(reinterpret_cast<const char*>(d.Bytes.data() + f.Offset), 8);
+                        out.append(reinterpret_cast<const char*>(d.Bytes() + f.Offset), 8);
                     }
                     break;
                 case TVolgaFieldType::SmallStr: {
-                    const char* p = reinterpret_cast<const char*>(d.Bytes.data() + f.Offset);
+                    const char* p = reinterpret_cast<const char*>(d.Bytes() + f.Offset);
                     size_t tl = strnlen(p, f.DataSize);
                     if (tl > 0) {
                         len = static_cast<uint8_t>(tl);
@@ -190,7 +190,7 @@ size_t TVolgaCursor::BuildImage(std::string& out) {
                     break;
                 }
                 default: {
-                    const std::string& v = d.Vars[static_cast<size_t>(f.VarIndex)];
+                    const std::string_view v = d.Var(static_cast<size_t>(f.VarIndex));
                     if (!v.empty()) {
                         len = 4;
                         PutU32(out, static_cast<uint32_t>(v.size()));

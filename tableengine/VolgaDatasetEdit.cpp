@@ -97,19 +97,18 @@ void TVolgaDataset::Insert() {
 
 void TVolgaDataset::Append() { Insert(); }
 
-bool TVolgaDataset::CheckKey(const TVolgaRecordData& buffer, const TVolgaRecord* self) const {
+bool TVolgaDataset::CheckKey(TVolgaRecordView buffer, const TVolgaRecord* self) const {
     std::vector<TVolgaField*> keys = cursor_->FieldList(UniqueFieldNames);
     if (keys.empty()) return true;
-    for (const auto& rp : cursor_->Records()) {
-        const TVolgaRecord* r = rp.get();
+    for (const TVolgaRecord* r : cursor_->Records()) {
         if (r == self || !r->IsLive()) continue;
         if (VolgaCompareRecords(keys, buffer, r->Data, false) == 0) return false;
     }
     return true;
 }
 
-int TVolgaDataset::FindSortedPosition(const TVolgaRecordData& key,
-                                      const std::vector<TVolgaField*>& keys, bool leftmost) const {
+int TVolgaDataset::FindSortedPosition(TVolgaRecordView key, const std::vector<TVolgaField*>& keys,
+                                      bool leftmost) const {
     const bool ci = (sortOptions_ & vsoCaseInsensitive) != 0;
     const bool desc = (sortOptions_ & vsoDescendSort) != 0;
     int lo = 0, hi = static_cast<int>(visible_.size());
@@ -157,7 +156,9 @@ void TVolgaDataset::Post() {
     }
     editBuffer_ = TVolgaRecordData();
     if (AutoCalcFields)
-        ComputeCalcFields(CurrentRecord() ? &CurrentRecord()->Data : nullptr, currentCalc_);
+        ComputeCalcFields(
+            CurrentRecord() ? TVolgaRecordView(CurrentRecord()->Data) : TVolgaRecordView(),
+            currentCalc_);
     if (AfterPost) AfterPost(*this);
 }
 
@@ -170,7 +171,9 @@ void TVolgaDataset::Cancel() {
     state_ = TDataSetState::dsBrowse;
     ChangeCountDelta(-1);
     if (AutoCalcFields)
-        ComputeCalcFields(CurrentRecord() ? &CurrentRecord()->Data : nullptr, currentCalc_);
+        ComputeCalcFields(
+            CurrentRecord() ? TVolgaRecordView(CurrentRecord()->Data) : TVolgaRecordView(),
+            currentCalc_);
     if (AfterCancel) AfterCancel(*this);
 }
 
@@ -243,7 +246,6 @@ void TVolgaDataset::EmptyTable() {
         editBuffer_ = TVolgaRecordData();
         state_ = TDataSetState::dsBrowse;
     }
-    ReleaseRecordData();
     visible_.clear();
     cursor_->ClearRecords();
     current_ = -1;
@@ -266,7 +268,6 @@ void TVolgaDataset::Refresh() {
         }
     }
     if (changeCount_ > 0) SaveChanges();
-    ReleaseRecordData();
     visible_.clear();
     current_ = -1;
     LoadData();

@@ -121,16 +121,31 @@ TVolgaDataField& TVolgaDataset::FieldByName(const std::string& name) const {
     return *f;
 }
 
-TVolgaRecordData* TVolgaDataset::ActiveData() const {
-    if (readOverride_) return const_cast<TVolgaRecordData*>(readOverride_);
+TVolgaRecordView TVolgaDataset::ActiveData() const {
+    if (readOverride_) return readOverride_;
     switch (state_) {
         case TDataSetState::dsEdit:
-        case TDataSetState::dsInsert: return const_cast<TVolgaRecordData*>(&editBuffer_);
-        case TDataSetState::dsSetKey: return const_cast<TVolgaRecordData*>(&keyBuffer_);
+        case TDataSetState::dsInsert:
+            return editBuffer_;
+        case TDataSetState::dsSetKey:
+            return keyBuffer_;
         case TDataSetState::dsBrowse: {
-            TVolgaRecord* r = CurrentRecord();
-            return r ? &r->Data : nullptr;
+            const TVolgaRecord* r = CurrentRecord();
+            return r ? TVolgaRecordView(r->Data) : TVolgaRecordView();
         }
+        default:
+            return {};
+    }
+}
+
+TVolgaRecordData* TVolgaDataset::WritableData() {
+    if (readOverride_) return nullptr;  // a stored record is changed by posting only
+    switch (state_) {
+        case TDataSetState::dsEdit:
+        case TDataSetState::dsInsert:
+            return &editBuffer_;
+        case TDataSetState::dsSetKey:
+            return &keyBuffer_;
         default: return nullptr;
     }
 }
@@ -161,11 +176,11 @@ void TVolgaDataset::CheckFieldWrite(const TVolgaDataField& field) const {
         Error(VolgaFormat("Field '%s' is read only!", field.Label().c_str()));
 }
 
-void TVolgaDataset::ComputeCalcFields(const TVolgaRecordData* data, CalcArea& area) {
+void TVolgaDataset::ComputeCalcFields(TVolgaRecordView data, CalcArea& area) {
     area.Values.assign(static_cast<size_t>(calcCount_), TVolgaValue());
     if (calcCount_ == 0 || !data) return;
     TDataSetState saved = state_;
-    const TVolgaRecordData* savedRead = readOverride_;
+    const TVolgaRecordView savedRead = readOverride_;
     CalcArea* savedCalc = calcOverride_;
     state_ = TDataSetState::dsCalcFields;
     readOverride_ = data;

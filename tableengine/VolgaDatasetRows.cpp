@@ -13,16 +13,16 @@
 // Rows for grids and exports
 
 void TVolgaDataset::RowCalc(int row, CalcArea& area) {
-    ComputeCalcFields(&visible_[static_cast<size_t>(row)]->Data, area);
+    ComputeCalcFields(visible_[static_cast<size_t>(row)]->Data, area);
 }
 
 template <typename Read>
 auto TVolgaDataset::ReadAt(int row, int fieldIndex, Read read) {
     CalcArea area;
     if (fields_[static_cast<size_t>(fieldIndex)]->Calculated()) RowCalc(row, area);
-    const TVolgaRecordData* savedRead = readOverride_;
+    const TVolgaRecordView savedRead = readOverride_;
     CalcArea* savedCalc = calcOverride_;
-    readOverride_ = &visible_[static_cast<size_t>(row)]->Data;
+    readOverride_ = visible_[static_cast<size_t>(row)]->Data;
     calcOverride_ = &area;
     auto result = read(*fields_[static_cast<size_t>(fieldIndex)]);
     readOverride_ = savedRead;
@@ -48,14 +48,14 @@ std::string TVolgaDataset::DisplayTextAt(int row, int fieldIndex) {
 void TVolgaDataset::ForEachRecord(const std::function<void(int index, int total)>& each) {
     CheckActive();
     const bool anyCalc = calcCount_ > 0;
-    const TVolgaRecordData* savedRead = readOverride_;
+    const TVolgaRecordView savedRead = readOverride_;
     CalcArea* savedCalc = calcOverride_;
     CalcArea area;
     const int total = RecordCount();
     try {
         for (int row = 0; row < total; ++row) {
             if (anyCalc) RowCalc(row, area);
-            readOverride_ = &visible_[static_cast<size_t>(row)]->Data;
+            readOverride_ = visible_[static_cast<size_t>(row)]->Data;
             calcOverride_ = &area;
             each(row, total);
         }

@@ -34,12 +34,12 @@ bool TVolgaDataset::RecordPassesFilter(TVolgaRecord* rec) {
     if (!OnFilterRecord) return true;
     bool accept = true;
     TDataSetState saved = state_;
-    const TVolgaRecordData* savedRead = readOverride_;
+    const TVolgaRecordView savedRead = readOverride_;
     CalcArea candidateCalc;
     CalcArea* savedCalc = calcOverride_;
-    ComputeCalcFields(&rec->Data, candidateCalc);
+    ComputeCalcFields(rec->Data, candidateCalc);
     state_ = TDataSetState::dsFilter;
-    readOverride_ = &rec->Data;
+    readOverride_ = rec->Data;
     calcOverride_ = &candidateCalc;
     try {
         OnFilterRecord(*this, accept);
@@ -69,10 +69,10 @@ void TVolgaDataset::BuildVisibleList(bool keepPosition) {
     visible_.reserve(static_cast<size_t>(cursor_->RecordCount()));
     const auto& recs = cursor_->Records();
     for (size_t i = 0; i < recs.size(); ++i) {
-        // Records are separate heap blocks: fetch the ones ahead while this one is tested.
-        if (i + 16 < recs.size()) __builtin_prefetch(recs[i + 16].get());
-        if (i + 8 < recs.size()) __builtin_prefetch(recs[i + 8]->Data.Bytes.data());
-        TVolgaRecord* rec = recs[i].get();
+        // Fetch the records ahead while this one is tested (sorted or edited records do not
+        // lie in order).
+        if (i + 8 < recs.size()) __builtin_prefetch(recs[i + 8]);
+        TVolgaRecord* rec = recs[i];
         if (!rec->IsLive()) continue;
         if (!InRange(rec)) continue;
         if (!RecordPassesFilter(rec)) continue;
@@ -98,8 +98,10 @@ void TVolgaDataset::BuildVisibleList(bool keepPosition) {
         if (current_ < 0 && !visible_.empty()) current_ = 0;
         bof_ = current_ <= 0;
         eof_ = visible_.empty();
-        if (AutoCalcFields) ComputeCalcFields(CurrentRecord() ? &CurrentRecord()->Data : nullptr,
-                                              currentCalc_);
+        if (AutoCalcFields)
+            ComputeCalcFields(
+                CurrentRecord() ? TVolgaRecordView(CurrentRecord()->Data) : TVolgaRecordView(),
+                currentCalc_);
         if (AfterScroll) AfterScroll(*this);
         NotifyDetails();
     }
@@ -230,7 +232,7 @@ bool TVolgaDataset::Locate(const std::string& fieldNames, const std::vector<TVol
             keyTexts.push_back((options & loCaseInsensitive) ? VolgaUpper(t) : t);
         }
         for (size_t r = 0; r < visible_.size() && found < 0; ++r) {
-            const TVolgaRecordData& d = visible_[r]->Data;
+            const TVolgaRecordView d = visible_[r]->Data;
             bool all = true;
             for (size_t i = 0; i < keys.size() && all; ++i) {
                 const TVolgaField& f = *keys[i];

@@ -49,15 +49,11 @@ inline bool IsFloatClass(TVolgaFieldType t) {
 inline bool IsLikeOp(Op op) { return op == Op::Like || op == Op::NotLike; }
 
 // The text of a text field without copying it; false when the buffer has no room for it.
-inline bool TextOf(const TVolgaField& f, const TVolgaRecordData& r, std::string_view& out) {
-    if (f.VarIndex >= 0) {
-        if (static_cast<size_t>(f.VarIndex) >= r.Vars.size()) return false;
-        out = r.Vars[static_cast<size_t>(f.VarIndex)];
-        return true;
-    }
-    if (static_cast<size_t>(f.Offset) + f.DataSize > r.Bytes.size()) return false;
-    const char* p = reinterpret_cast<const char*>(r.Bytes.data() + f.Offset);
-    out = std::string_view(p, strnlen(p, f.DataSize));
+inline bool TextOf(const TVolgaField& f, TVolgaRecordView r, std::string_view& out) {
+    if (f.VarIndex >= 0 ? static_cast<size_t>(f.VarIndex) >= r.VarCount()
+                        : static_cast<size_t>(f.Offset) + f.DataSize > r.ByteCount())
+        return false;
+    out = f.TextView(r);
     return true;
 }
 
@@ -75,8 +71,8 @@ inline int CmpDouble(double a, double b) {
 
 // Orders the values of two joinable fields (or of one field in two records): integers exactly,
 // mixed numbers as doubles, texts by bytes, true before false.
-inline int KeyCompare(const TVolgaField& fa, const TVolgaRecordData& a, const TVolgaField& fb,
-                      const TVolgaRecordData& b) {
+inline int KeyCompare(const TVolgaField& fa, TVolgaRecordView a, const TVolgaField& fb,
+                      TVolgaRecordView b) {
     if (IsIntClass(fa.DataType) && IsIntClass(fb.DataType)) return Cmp(fa.GetInt(a), fb.GetInt(b));
     if ((IsIntClass(fa.DataType) || IsFloatClass(fa.DataType)) &&
         (IsIntClass(fb.DataType) || IsFloatClass(fb.DataType)))
@@ -95,15 +91,16 @@ inline int KeyCompare(const TVolgaField& fa, const TVolgaRecordData& a, const TV
 }
 
 // Copies the value of `from` (in `src`) to `to` (in `dst`); both fields have the same type.
-inline void CopyValue(const TVolgaField& from, const TVolgaRecordData& src,
-                      const TVolgaField& to, TVolgaRecordData& dst) {
+inline void CopyValue(const TVolgaField& from, TVolgaRecordView src, const TVolgaField& to,
+                      TVolgaRecordData& dst) {
     if (from.VarIndex >= 0) {
-        if (static_cast<size_t>(from.VarIndex) < src.Vars.size() && to.VarIndex >= 0)
-            dst.Vars[static_cast<size_t>(to.VarIndex)] = src.Vars[static_cast<size_t>(from.VarIndex)];
+        if (static_cast<size_t>(from.VarIndex) < src.VarCount() && to.VarIndex >= 0)
+            dst.Vars[static_cast<size_t>(to.VarIndex)] =
+                src.Var(static_cast<size_t>(from.VarIndex));
         return;
     }
-    if (static_cast<size_t>(from.Offset) + from.DataSize > src.Bytes.size()) return;
-    std::memcpy(dst.Bytes.data() + to.Offset, src.Bytes.data() + from.Offset,
+    if (static_cast<size_t>(from.Offset) + from.DataSize > src.ByteCount()) return;
+    std::memcpy(dst.Bytes.data() + to.Offset, src.Bytes() + from.Offset,
                 std::min(from.DataSize, to.DataSize));
 }
 

@@ -194,8 +194,7 @@ std::unique_ptr<TVolgaCursor> TVolgaCustomQuery::BuildResult(
         TVolgaRecord* rec = result->PostRecord(empty, nullptr, message);
         if (!rec) Fail("Error saving new record: " + message);
         // The values as they were computed (an AutoInc column keeps its source's value).
-        rec->Data = std::move(buffers[i]);
-        rec->StoredSize = result->ComputeStoredSize(rec->Data);
+        result->SetRecordValues(rec, buffers[i]);
     }
     result->CommitAllChanges();
     return result;

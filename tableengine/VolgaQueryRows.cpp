@@ -32,8 +32,8 @@ bool Decide(Op op, int r) {
     }
 }
 
-bool RowPasses(const std::vector<TVolgaQRowCondition>& conditions, const TVolgaRecordData& d,
-               bool ci, const TVolgaFormatSettings& fmt) {
+bool RowPasses(const std::vector<TVolgaQRowCondition>& conditions, TVolgaRecordView d, bool ci,
+               const TVolgaFormatSettings& fmt) {
     for (const TVolgaQRowCondition& rc : conditions) {
         const TVolgaCField& c = rc.C;
         if (!rc.TextLiteral) {
@@ -225,7 +225,7 @@ std::vector<TVolgaRecord*> TVolgaCustomQuery::Candidates(int table) const {
     for (const auto& rp : c.Records()) {
         if (!rp->IsLive()) continue;
         if (check && !RowPasses(t.Conditions, rp->Data, ci, fmt)) continue;
-        out.push_back(rp.get());
+        out.push_back(rp);
     }
     return out;
 }

@@ -91,7 +91,7 @@ TEST_P(SalvageTest, EveryIntactRecordComesBackWhole) {
     EXPECT_FALSE(message.empty());
     EXPECT_EQ(salvaged.SkippedRecords(), static_cast<int>(c.Damaged.size()));
 
-    std::vector<const TVolgaRecordData*> expected;
+    std::vector<const TVolgaRecordBody*> expected;
     for (int i = 0; i < original.RecordCount(); ++i)
         if (std::find(c.Damaged.begin(), c.Damaged.end(), i) == c.Damaged.end())
             expected.push_back(&original.Record(i)->Data);

@@ -1,0 +1,210 @@
+#include "TVolgaRecordStore.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "EVolgaError.h"
+#include "TVolgaRecordView.h"
+
+namespace {
+
+constexpr size_t kHeader = 64;                  // the block header: the store's address
+constexpr size_t kChunkSize = size_t{1} << 20;  // a reference: chunk (12 bits), offset (20)
+constexpr size_t kOffsetBits = 20;
+constexpr size_t kMaxChunks = size_t{1} << 12;
+constexpr size_t kMaxShared = 32;  // longest value shared between records
+constexpr size_t kMaxSharedCount = 16384;
+
+size_t LengthBytes(size_t n) {
+    size_t b = 1;
+    while (n >= 0x80) {
+        n >>= 7;
+        ++b;
+    }
+    return b;
+}
+
+}  // namespace
+
+TVolgaRecordStore::TVolgaRecordStore() = default;
+
+TVolgaRecordStore::~TVolgaRecordStore() {
+    Clear();
+}
+
+void TVolgaRecordStore::Reset(size_t recordSize, std::vector<uint32_t> varOffsets) {
+    Clear();
+    recordSize_ = recordSize;
+    varOffsets_ = std::move(varOffsets);
+    const size_t dataOffset = offsetof(TVolgaRecord, Data);
+    stride_ = (dataOffset + std::max<size_t>(recordSize, 1) + 7) & ~size_t{7};
+    if (kHeader + stride_ <= kBlockSize) {
+        perBlock_ = (kBlockSize - kHeader) / stride_;
+        blockBytes_ = kBlockSize;
+    } else {  // one record a block, the block a multiple of the alignment
+        perBlock_ = 1;
+        blockBytes_ = (kHeader + stride_ + kBlockSize - 1) & ~(kBlockSize - 1);
+    }
+}
+
+void TVolgaRecordStore::Clear() {
+    for (void* b : blocks_) std::free(b);
+    blocks_.clear();
+    usedInLast_ = 0;
+    chunks_.clear();
+    spare_.reset();
+    current_ = 0;
+    shared_.clear();
+    sharedSinceMark_.clear();
+}
+
+TVolgaRecord* TVolgaRecordStore::NewRecord() {
+    if (blocks_.empty() || usedInLast_ == perBlock_) {
+        void* block = std::aligned_alloc(kBlockSize, blockBytes_);
+        if (!block) throw std::bad_alloc();
+        const TVolgaRecordStore* self = this;
+        std::memcpy(block, &self, sizeof self);
+        blocks_.push_back(block);
+        usedInLast_ = 0;
+    }
+    char* at = static_cast<char*>(blocks_.back()) + kHeader + usedInLast_ * stride_;
+    ++usedInLast_;
+    auto* record = new (at) TVolgaRecord;
+    std::memset(record->Data.Bytes(), 0, recordSize_);
+    return record;
+}
+
+TVolgaRecordStore::Mark TVolgaRecordStore::MarkNow() {
+    sharedSinceMark_.clear();
+    Mark m;
+    m.Chunks = chunks_.size();
+    m.Current = current_;
+    m.Used = chunks_.empty() ? 0 : chunks_[current_].Used;
+    return m;
+}
+
+void TVolgaRecordStore::DropNewest(TVolgaRecord* record, const Mark& mark) {
+    // The memory stays for the next record: a load that keeps few of many records, or a walk
+    // that shows each record in turn, then makes no allocation per record.
+    if (usedInLast_ > 0 && reinterpret_cast<char*>(record) == static_cast<char*>(blocks_.back()) +
+                                                                  kHeader +
+                                                                  (usedInLast_ - 1) * stride_) {
+        record->~TVolgaRecord();
+        --usedInLast_;
+    }
+    for (std::string_view v : sharedSinceMark_) shared_.erase(v);
+    sharedSinceMark_.clear();
+    while (chunks_.size() > mark.Chunks) {
+        if (chunks_.back().Size == kChunkSize) spare_ = std::move(chunks_.back().Data);
+        chunks_.pop_back();
+    }
+    current_ = mark.Current;
+    if (!chunks_.empty()) chunks_[current_].Used = mark.Used;
+}
+
+void TVolgaRecordStore::Write(TVolgaRecord* record, const TVolgaRecordData& source) {
+    uint8_t* bytes = record->Data.Bytes();
+    std::memcpy(bytes, source.Bytes.data(), std::min(recordSize_, source.Bytes.size()));
+    for (size_t i = 0; i < varOffsets_.size(); ++i)
+        SetVar(bytes, i,
+               i < source.Vars.size() ? std::string_view(source.Vars[i]) : std::string_view());
+}
+
+void TVolgaRecordStore::SetVar(uint8_t* bytes, size_t var, std::string_view value) {
+    const uint32_t ref = value.empty() ? 0 : AddText(value);
+    std::memcpy(bytes + varOffsets_[var], &ref, 4);
+}
+
+std::string_view TVolgaRecordStore::Var(const uint8_t* bytes, size_t var) const {
+    uint32_t ref;
+    std::memcpy(&ref, bytes + varOffsets_[var], 4);
+    if (ref == 0) return {};
+    const Chunk& c = chunks_[ref >> kOffsetBits];
+    const auto* p = reinterpret_cast<const uint8_t*>(c.Data.get()) + (ref & (kChunkSize - 1));
+    size_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t b = *p++;
+        n |= size_t{b & 0x7Fu} << shift;
+        if (!(b & 0x80)) break;
+    }
+    return {reinterpret_cast<const char*>(p), n};
+}
+
+char* TVolgaRecordStore::TextRoom(size_t bytes, uint32_t& ref) {
+    if (bytes > kChunkSize / 4) {  // a long value has a chunk of its own
+        if (chunks_.size() >= kMaxChunks) throw EVolgaError("Table values exceed 4 GB");
+        Chunk c;
+        c.Data.reset(new char[bytes]);
+        c.Size = c.Used = bytes;
+        chunks_.push_back(std::move(c));
+        ref = static_cast<uint32_t>((chunks_.size() - 1) << kOffsetBits);
+        return chunks_.back().Data.get();
+    }
+    if (chunks_.empty() || chunks_[current_].Size - chunks_[current_].Used < bytes) {
+        if (chunks_.size() >= kMaxChunks) throw EVolgaError("Table values exceed 4 GB");
+        Chunk c;
+        c.Data = spare_ ? std::move(spare_) : std::unique_ptr<char[]>(new char[kChunkSize]);
+        c.Size = kChunkSize;
+        c.Used = chunks_.empty() ? 1 : 0;  // reference 0 is "no data"
+        chunks_.push_back(std::move(c));
+        current_ = chunks_.size() - 1;
+    }
+    Chunk& c = chunks_[current_];
+    ref = static_cast<uint32_t>((current_ << kOffsetBits) | c.Used);
+    char* at = c.Data.get() + c.Used;
+    c.Used += bytes;
+    return at;
+}
+
+uint32_t TVolgaRecordStore::AddText(std::string_view value) {
+    const bool shareable = value.size() <= kMaxShared;
+    if (shareable) {
+        auto it = shared_.find(value);
+        if (it != shared_.end()) return it->second;
+    }
+    const size_t lengthBytes = LengthBytes(value.size());
+    uint32_t ref = 0;
+    auto* at = reinterpret_cast<uint8_t*>(TextRoom(lengthBytes + value.size(), ref));
+    for (size_t n = value.size();; n >>= 7) {
+        *at++ = static_cast<uint8_t>((n & 0x7F) | (n >= 0x80 ? 0x80 : 0));
+        if (n < 0x80) break;
+    }
+    std::memcpy(at, value.data(), value.size());
+    if (shareable && shared_.size() < kMaxSharedCount) {
+        const std::string_view stored(reinterpret_cast<const char*>(at), value.size());
+        shared_.emplace(stored, ref);
+        sharedSinceMark_.push_back(stored);
+    }
+    return ref;
+}
+
+size_t TVolgaRecordStore::MemoryUse() const {
+    size_t bytes = 0;
+    for (size_t i = 0; i < blocks_.size(); ++i)
+        bytes += i + 1 < blocks_.size() ? blockBytes_ : kHeader + usedInLast_ * stride_;
+    for (const Chunk& c : chunks_) bytes += c.Used;
+    return bytes;
+}
+
+TVolgaRecordData TVolgaRecordView::Copy() const {
+    TVolgaRecordData d;
+    if (!bytes_) return d;
+    d.Bytes.assign(bytes_, bytes_ + byteCount_);
+    if (!store_) {
+        d.Vars = *vars_;
+        return d;
+    }
+    d.Vars.resize(store_->VarCount());
+    for (size_t i = 0; i < d.Vars.size(); ++i) {
+        d.Vars[i] = std::string(store_->Var(bytes_, i));
+        std::memset(d.Bytes.data() + store_->VarOffset(i), 0, 4);
+    }
+    return d;
+}
+
+TVolgaRecordData TVolgaRecordBody::Copy() const {
+    return TVolgaRecordView(*this).Copy();
+}
