@@ -490,6 +490,7 @@ void TCallsStore::ResetMediumLabels() {
 
 void TCallsStore::FixMedia(const std::function<MediumFix(const TRecordWalk::Record&)>& fix) {
     if (!tblCalls_.Active()) return;
+    const bool walking = tblRecycle_.Active();
     TVolgaTable& t = OpenRecycle();
     const int idField = t.FieldByName("callID").FieldNo();
     const int labelField = t.FieldByName("mediumLabel").FieldNo();
@@ -499,10 +500,19 @@ void TCallsStore::FixMedia(const std::function<MediumFix(const TRecordWalk::Reco
     const auto text = [&t](int row, int field) {
         return QString::fromStdString(t.TextAt(row, field));
     };
+    // Most calls are on the main medium: read straight from the record, they cost no texts.
+    const TVolgaField* label = t.Cursor()->FieldByName("mediumLabel");
+    const TVolgaField* type = t.Cursor()->FieldByName("mediumType");
+    const std::string_view main = DatabaseTexts::kMainStorageMedium;
+    const auto onMain = [&](int row) {
+        const TVolgaRecord* rec = t.VisibleRecord(row);
+        return type->GetInt(rec->Data) == 0 && label->TextView(rec->Data) == main;
+    };
     bool changed = false;
     const Changing changing(*this, true, false);
     try {
         for (int row = t.RecordCount() - 1; row >= 0; --row) {
+            if (onMain(row)) continue;
             const TRecordWalk::Record r{text(row, idField), text(row, labelField),
                                         text(row, typeField).toInt(), text(row, sizeField).toInt(),
                                         text(row, nameField).trimmed()};
@@ -523,6 +533,7 @@ void TCallsStore::FixMedia(const std::function<MediumFix(const TRecordWalk::Reco
             t.SaveChanges();
             if (tblCalls_.Active()) tblCalls_.Rebuild();
         }
+        if (!walking) CloseWalk();  // its row list is as long as the table
     } catch (...) {
         if (t.State() == TDataSetState::dsEdit) t.Cancel();
         throw;

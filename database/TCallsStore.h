@@ -86,8 +86,9 @@ public:
     void ResetMediumLabels();
     // The repair at start: every Calls record from the last up (a deleted record moves no row
     // still to be looked at) through the runs' cursor; `fix` says what becomes of each: back on
-    // the main medium, or deleted (its recording is the caller's business). Saved once when
-    // anything changed. Throws the engine's error.
+    // the main medium, or deleted (its recording is the caller's business); a call on the main
+    // medium ("Main storage medium", type 0) is kept without asking. Saved once when anything
+    // changed. Throws the engine's error.
     void FixMedia(const std::function<MediumFix(const TRecordWalk::Record&)>& fix);
     // The storage runs' cursor is closed (no run walks it any more).
     void CloseWalk();

@@ -3,6 +3,7 @@
 // copied or freed on their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "TVolgaRecordData.h"
@@ -34,19 +35,38 @@ private:
     uint8_t bytes_[0];  // runs on for the record size (a trailing array of no fixed length)
 };
 
+// The bytes a record takes in the file, kept in three bytes; kUnknown stands for any size they
+// cannot hold (it is then computed from the values when needed).
+class TVolgaStoredSize {
+public:
+    static constexpr int32_t kUnknown = 0xFFFFFF;
+    TVolgaStoredSize& operator=(int32_t size) {
+        const auto v = static_cast<uint32_t>(size < 0 || size > kUnknown ? kUnknown : size);
+        b_[0] = static_cast<uint8_t>(v);
+        b_[1] = static_cast<uint8_t>(v >> 8);
+        b_[2] = static_cast<uint8_t>(v >> 16);
+        return *this;
+    }
+    operator int32_t() const { return b_[0] | b_[1] << 8 | b_[2] << 16; }
+
+private:
+    uint8_t b_[3] = {};
+};
+
 class TVolgaRecord {
 public:
     TVolgaRecord() = default;
     TVolgaRecord(const TVolgaRecord&) = delete;
     TVolgaRecord& operator=(const TVolgaRecord&) = delete;
 
-    int32_t StoredSize = 0;  // bytes the record takes in the file
     TVolgaRecordStatus Status = TVolgaRecordStatus::rsUnchanged;
-    uint8_t Reserved[3] = {};
-    TVolgaRecordBody Data;  // must stay last: the fixed bytes follow
+    TVolgaStoredSize StoredSize;  // bytes the record takes in the file
+    TVolgaRecordBody Data;        // must stay last: the fixed bytes follow
 
     bool IsLive() const {
         return Status != TVolgaRecordStatus::rsDeleted &&
                Status != TVolgaRecordStatus::rsDiscarded;
     }
 };
+
+static_assert(offsetof(TVolgaRecord, Data) == 4, "a record's state takes four bytes");

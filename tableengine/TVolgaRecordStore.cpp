@@ -40,7 +40,7 @@ void TVolgaRecordStore::Reset(size_t recordSize, std::vector<uint32_t> varOffset
     recordSize_ = recordSize;
     varOffsets_ = std::move(varOffsets);
     const size_t dataOffset = offsetof(TVolgaRecord, Data);
-    stride_ = (dataOffset + std::max<size_t>(recordSize, 1) + 7) & ~size_t{7};
+    stride_ = (dataOffset + std::max<size_t>(recordSize, 1) + 3) & ~size_t{3};
     if (kHeader + stride_ <= kBlockSize) {
         perBlock_ = (kBlockSize - kHeader) / stride_;
         blockBytes_ = kBlockSize;

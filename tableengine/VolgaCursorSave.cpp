@@ -85,7 +85,10 @@ size_t TVolgaCursor::EstimatedImageSize() const {
     size_t size = 5 + 12 + sectionText_.size() + (Password.empty() ? 0 : 40);
     if (!Notes.empty()) size += Notes.size() + 3;
     for (const auto& r : records_)
-        if (r->IsLive()) size += static_cast<size_t>(r->StoredSize);
+        if (r->IsLive())
+            size += static_cast<size_t>(r->StoredSize == TVolgaStoredSize::kUnknown
+                                            ? ComputeStoredSize(r->Data)
+                                            : r->StoredSize);
     return size;
 }
 

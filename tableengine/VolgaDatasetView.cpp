@@ -78,6 +78,8 @@ void TVolgaDataset::BuildVisibleList(bool keepPosition) {
         if (!RecordPassesFilter(rec)) continue;
         visible_.push_back(rec);
     }
+    // A filter may keep few of the records: the list is no longer than it needs to be.
+    if (visible_.capacity() > visible_.size() + visible_.size() / 4) visible_.shrink_to_fit();
     std::vector<TVolgaField*> keys = cursor_->FieldList(indexFieldNames_);
     sorted_ = false;
     if (!keys.empty()) {
