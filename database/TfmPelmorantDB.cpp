@@ -141,15 +141,15 @@ bool TfmPelmorantDB::OpenDatabase() {
     dbPelmorant.DateFormat = "mm/dd/yyyy";
     DateInUse = {};
     bool created = false;
-    SalvageDamagedTables();
     try {
-        OpenOrCreate(calls_.tblCalls_, "Calls.d", CallsFields(), created);
+        // The key of each table's records (none for the tree: its order is its structure).
+        OpenOrSalvage(calls_.tblCalls_, "Calls.d", CallsFields(), "callID", created);
         if (QFileInfo::exists(globals_.AppDataDir + "/Folders.d"))
             QFile::rename(globals_.AppDataDir + "/Folders.d",
                           globals_.AppDataDir + "/Folders.d.bak");
-        OpenOrCreate(tblChannels, "Channels.d", ChannelsFields(), created);
-        OpenOrCreate(tblAlarms, "Alarms.d", AlarmsFields(), created);
-        OpenOrCreate(tblTree, "Tree.d", TreeFields(), created);
+        OpenOrSalvage(tblChannels, "Channels.d", ChannelsFields(), "Channel", created);
+        OpenOrSalvage(tblAlarms, "Alarms.d", AlarmsFields(), "", created);
+        OpenOrSalvage(tblTree, "Tree.d", TreeFields(), "", created);
     } catch (const std::exception& e) {
         // The table that failed and those after it stay closed; start-up goes on.
         ShowMessage(QString::fromUtf8(e.what()));
@@ -191,21 +191,20 @@ bool TfmPelmorantDB::OpenDatabase() {
     return true;
 }
 
-void TfmPelmorantDB::SalvageDamagedTables() {
-    struct Table {
-        const char* FileName;
-        std::vector<TVolgaFieldDef> Defs;
-        const char* Key;  // empty: no record key (the tree's order is its structure)
-    };
-    const Table tables[] = {{"Calls.d", CallsFields(), "callID"},
-                            {"Channels.d", ChannelsFields(), "Channel"},
-                            {"Alarms.d", AlarmsFields(), ""},
-                            {"Tree.d", TreeFields(), ""}};
-    for (const Table& t : tables) {
-        const QString path = globals_.AppDataDir + "/" + t.FileName;
-        if (!QFileInfo::exists(path) || TTableSalvage::Loads(path, nullptr)) continue;
-        Salvaged << TTableSalvage::Salvage(globals_.AppDataDir, t.FileName, t.Defs, t.Key);
+void TfmPelmorantDB::OpenOrSalvage(TVolgaTable& table, const QString& fileName,
+                                   const std::vector<TVolgaFieldDef>& defs, const char* key,
+                                   bool& created) {
+    try {
+        OpenOrCreate(table, fileName, defs, created);
+        return;
+    } catch (const std::exception&) {
+        // A file that does not load whole is salvaged (what it and its copy still hold), then
+        // opened as the salvage left it; any other failure stands.
+        const QString path = globals_.AppDataDir + "/" + fileName;
+        if (!QFileInfo::exists(path) || TTableSalvage::Loads(path, nullptr)) throw;
+        Salvaged << TTableSalvage::Salvage(globals_.AppDataDir, fileName, defs, key);
     }
+    OpenOrCreate(table, fileName, defs, created);
 }
 
 // Calls whose folder is not in the tree (the tree was rebuilt or taken from an older copy)

@@ -61,11 +61,13 @@ public:
     static std::vector<TVolgaFieldDef> TreeFields();
 
 private:
-    void SalvageDamagedTables();
     void ShowLostFoldersInMain();
 
     void OpenOrCreate(TVolgaTable& table, const QString& fileName,
                       const std::vector<TVolgaFieldDef>& defs, bool& created);
+    // OpenOrCreate; a damaged file is salvaged first (records keyed by `key`, if any).
+    void OpenOrSalvage(TVolgaTable& table, const QString& fileName,
+                       const std::vector<TVolgaFieldDef>& defs, const char* key, bool& created);
     void AlarmsCalcFields(TVolgaDataset& ds);
 
     TPelmGlobals& globals_;
