@@ -100,7 +100,7 @@ TTableSalvage::Result TTableSalvage::Salvage(const QString& dataDir, const QStri
             for (const auto& r : fromCopy.Records()) {
                 if (!r->IsLive() || have.count(KeyOf(*copyKey, r->Data))) continue;
                 std::string message;
-                if (fromFile.PostRecord(r->Data, nullptr, message)) ++result.FromCopy;
+                if (fromFile.PostRecord(r->Data.Copy(), nullptr, message)) ++result.FromCopy;
             }
             fromFile.CommitAllChanges();
         } else if (copyRead && LiveCount(fromCopy) > result.FromFile) {

@@ -19,7 +19,8 @@ struct TVolgaRecordBody {
 
     const uint8_t* Bytes() const { return Past(bytes_); }
     uint8_t* Bytes() { return Past(bytes_); }
-    // A copy of the values as an edit buffer (the reference bytes zero).
+    // A copy of the values as an edit buffer (the reference bytes zero). The engine copies with
+    // Copy() where it means to; the conversion is for code that reads records as buffers.
     TVolgaRecordData Copy() const;
     operator TVolgaRecordData() const { return Copy(); }
     // The same values (in this or another table of the same layout).

@@ -107,10 +107,17 @@ void TVolgaRecordStore::DropNewest(TVolgaRecord* record, const Mark& mark) {
 
 void TVolgaRecordStore::Write(TVolgaRecord* record, const TVolgaRecordData& source) {
     uint8_t* bytes = record->Data.Bytes();
+    // The references are kept apart while the fixed bytes are copied over them.
+    std::vector<uint32_t> refs(varOffsets_.size());
+    for (size_t i = 0; i < refs.size(); ++i) std::memcpy(&refs[i], bytes + varOffsets_[i], 4);
     std::memcpy(bytes, source.Bytes.data(), std::min(recordSize_, source.Bytes.size()));
-    for (size_t i = 0; i < varOffsets_.size(); ++i)
-        SetVar(bytes, i,
-               i < source.Vars.size() ? std::string_view(source.Vars[i]) : std::string_view());
+    for (size_t i = 0; i < refs.size(); ++i) {
+        const std::string_view value =
+            i < source.Vars.size() ? std::string_view(source.Vars[i]) : std::string_view();
+        std::memcpy(bytes + varOffsets_[i], &refs[i], 4);
+        if (Var(bytes, i) != value)
+            SetVar(bytes, i, value);  // an unchanged value is not added again
+    }
 }
 
 void TVolgaRecordStore::SetVar(uint8_t* bytes, size_t var, std::string_view value) {

@@ -69,7 +69,7 @@ void TVolgaDataset::Edit() {
     if (!rec->IsLive()) return;  // deleted through another dataset of the same records
     cursor_->BackupRecord(rec);
     ChangeCountDelta(+1);
-    editBuffer_ = rec->Data;
+    editBuffer_ = rec->Data.Copy();
     editCalc_ = currentCalc_;
     state_ = TDataSetState::dsEdit;
     if (AfterEdit) AfterEdit(*this);

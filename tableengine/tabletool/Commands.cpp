@@ -202,7 +202,7 @@ private:
     std::string buf_;
 };
 
-bool HasMilliseconds(const TVolgaField& f, const TVolgaRecordData& d) {
+bool HasMilliseconds(const TVolgaField& f, TVolgaRecordView d) {
     if (f.DataType == TVolgaFieldType::Time) return f.GetInt(d) % 1000 != 0;
     if (f.DataType == TVolgaFieldType::DateTime) return std::fmod(f.GetFloat(d), 1000.0) != 0.0;
     return false;
@@ -314,7 +314,7 @@ int PrintRows(TVolgaDataset& t, const TVolgaFormatSettings& format, const Option
     }
     buf += '\n';
     for (int row = 0; row < t.RecordCount(); ++row) {
-        const TVolgaRecordData& data = t.VisibleRecord(row)->Data;
+        const TVolgaRecordView data = t.VisibleRecord(row)->Data;
         for (int i = 0; i < n; ++i) {
             if (i) buf += '\t';
             const TVolgaField* f = t.Field(i).Stored();
