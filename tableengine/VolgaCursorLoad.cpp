@@ -118,13 +118,14 @@ struct CountRecords {
 // Fills one record again for every record and shows it to the visitor.
 class VisitRecords {
 public:
-    VisitRecords(TVolgaCursor& cursor, const TVolgaCursor::RecordVisitor& each, uint32_t declared)
+    // `layout`: the cursor's own store, laid out for its fields.
+    VisitRecords(const TVolgaRecordStore& layout, const TVolgaCursor::RecordVisitor& each,
+                 uint32_t declared)
         : each_(each), declared_(declared) {
-        std::vector<uint32_t> varOffsets;
-        for (int i = 0; i < cursor.FieldCount(); ++i)
-            if (cursor.Field(i)->VarIndex >= 0)
-                varOffsets.push_back(static_cast<uint32_t>(cursor.Field(i)->Offset));
-        store_.Reset(cursor.RecordSize(), std::move(varOffsets));
+        std::vector<uint32_t> varOffsets(layout.VarCount());
+        for (size_t i = 0; i < varOffsets.size(); ++i)
+            varOffsets[i] = static_cast<uint32_t>(layout.VarOffset(i));
+        store_.Reset(layout.RecordSize(), std::move(varOffsets));
         mark_ = store_.MarkNow();
         rec_ = store_.NewRecord();
     }
@@ -363,7 +364,7 @@ bool TVolgaCursor::LoadInternal(std::string_view imageIn, std::string& message, 
         CountRecords sink;
         walk(sink);
     } else if (mode == LoadMode::Stream) {
-        VisitRecords sink(*this, *each, declared);
+        VisitRecords sink(*store_, *each, declared);
         walk(sink);
     } else {
         // Never reserve more than the bytes left could hold.
