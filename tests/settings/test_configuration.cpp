@@ -16,6 +16,7 @@
 #include "AlarmsTexts.h"
 #include "SettingsFixture.h"
 #include "SettingsTexts.h"
+#include "TFullDisk.h"
 #include "TLedImage.h"
 #include "TPieChart.h"
 #include "TSpinEdit.h"
@@ -640,10 +641,16 @@ TEST_F(ConfigurationTest, FreeSpaceIsMeasuredWhereTheRecordingsAre) {
     Show();
     EXPECT_TRUE(volume.Asked.contains(elsewhere)) << volume.Asked.join(",").toStdString();
 
-    // The real measurement takes the volume of the nearest folder that exists.
+    // The real measurement takes the volume of the nearest folder that exists. A volume of the
+    // test's own, so that no other test's writes change its free space between the two readings.
+    // It needs root (as CI runs); elsewhere this part is left out.
+    TFullDisk disk;
+    if (!disk.RealFileSystem()) return;
     TVolumeSpace real;
-    EXPECT_GE(real.FreeBytes(home.Root() + "/no/such/folder/"), 0);
-    EXPECT_EQ(real.FreeBytes(home.Root() + "/no/such/folder/"), real.FreeBytes(home.Root()));
+    const qint64 free = real.FreeBytes(disk.Path());
+    EXPECT_GT(free, 0);
+    EXPECT_LE(free, 256 * 1024);
+    EXPECT_EQ(real.FreeBytes(disk.Path() + "/no/such/folder/"), free);
 }
 
 TEST_F(ConfigurationTest, StartupRegistrationFollowsTheBoxAtOk) {
