@@ -8,6 +8,7 @@
 
 #include "EVolgaError.h"
 #include "TVolgaDatabase.h"
+#include "TVolgaEnv.h"
 #include "VolgaQueryInternal.h"
 #include "VolgaText.h"
 
@@ -139,9 +140,8 @@ void TVolgaCustomQuery::Evaluate(std::unique_ptr<TVolgaCursor>& result) {
     std::vector<TVolgaRecord*> tuples;
     BuildTuples(tuples);
     result = BuildResult(tuples);
-    // Only the origin's records are needed from here on (for the write-back).
-    for (TVolgaQTable& t : tables_)
-        if (!t.Origin) t.Cursor.reset();
+    // The write-back reads the origin again: no table's records are kept.
+    for (TVolgaQTable& t : tables_) t.Cursor.reset();
     headers_.clear();
     images_.clear();
 }
@@ -167,17 +167,42 @@ void TVolgaCustomQuery::ReleaseData() { Unprepare(); }
 
 void TVolgaCustomQuery::SaveModified() { WriteBack(); }
 
-void TVolgaCustomQuery::WriteBack() {
-    if (originTable_ < 0 || !cursor_ || !tables_[static_cast<size_t>(originTable_)].Cursor) return;
-    TVolgaQTable& origin = tables_[static_cast<size_t>(originTable_)];
-    TVolgaCursor& oc = *origin.Cursor;
-    TVolgaCursor& rc = *cursor_;
+// The whole table of a file-based FROM entry as its file holds it now.
+std::unique_ptr<TVolgaCursor> TVolgaCustomQuery::LoadWholeTable(const TVolgaQTable& t) const {
+    TVolgaEnv* env = (Database() && Database()->Env) ? Database()->Env : TVolgaEnv::Default();
+    TVolgaQImage image;
+    std::string message;
+    if (!env->FileExists(t.Path) || !image.Load(env, t.Path, message))
+        Error(VolgaFormat("Error opening file %s", t.Path.c_str()));
+    auto cursor = std::make_unique<TVolgaCursor>();
+    cursor->Env = env;
+    cursor->Password = TablePassword();
+    if (!cursor->LoadFromImage(image.View(), message)) Error("Error opening table: " + message);
+    return cursor;
+}
 
-    // (result field, origin field) for every result column that is a field of the origin.
+// The result's changes are applied to the origin table as its file holds it at the save (the
+// query kept only the records that passed its conditions), and the table is saved. A failure
+// writes nothing and leaves the result's changes pending.
+void TVolgaCustomQuery::WriteBack() {
+    if (originTable_ < 0 || !cursor_) return;
+    const TVolgaQTable& origin = tables_[static_cast<size_t>(originTable_)];  // a file table
+    TVolgaCursor& rc = *cursor_;
+    const std::unique_ptr<TVolgaCursor> whole = LoadWholeTable(origin);
+    TVolgaCursor& oc = *whole;
+
+    // (result field, origin field) for every result column that is a field of the origin, by
+    // name: the file may have been rewritten since the query was opened.
     std::vector<FieldPair> columns;
-    for (size_t k = 0; k < columns_.size(); ++k)
-        if (columns_[k].Table == originTable_ && columns_[k].Kind == TVolgaQColumnKind::Field)
-            columns.emplace_back(rc.Field(static_cast<int>(k)), oc.Field(columns_[k].SourceField));
+    for (size_t k = 0; k < columns_.size(); ++k) {
+        const TVolgaQColumn& c = columns_[k];
+        if (c.Table != originTable_ || c.Kind != TVolgaQColumnKind::Field) continue;
+        const TVolgaField* f = oc.FieldByName(c.SourceName);
+        if (!f)
+            Error("Error saving record: " +
+                  VolgaFormat("Field '%s' not found", c.SourceName.c_str()));
+        columns.emplace_back(rc.Field(static_cast<int>(k)), f);
+    }
     std::string missing;
     const std::vector<FieldPair> keys = KeyPairs(columns, UniqueFieldNames, missing);
     const bool needKeys = HasKeyedChanges(rc);
@@ -192,48 +217,42 @@ void TVolgaCustomQuery::WriteBack() {
         for (const FieldPair& p : columns) CopyValue(*p.first, from, *p.second, to);
     };
 
-    try {
-        std::string message;
-        for (const auto& rp : rc.Records()) {
-            const TVolgaRecord& r = *rp;
-            // Keys as they were before the record's first change.
-            const TVolgaRecordData* backup = rc.BackupOf(&r);
-            const TVolgaRecordView before = backup ? TVolgaRecordView(*backup) : r.Data;
-            switch (r.Status) {
-                case TVolgaRecordStatus::rsModified: {
-                    TVolgaRecord* o = find(before);
-                    if (!o) Error("Error saving record: Record is not found");
-                    TVolgaRecordData d = o->Data.Copy();
-                    fill(r.Data, d);
-                    oc.BackupRecord(o);
-                    if (!oc.PostRecord(d, o, message)) Error("Error saving record: " + message);
-                    break;
-                }
-                case TVolgaRecordStatus::rsInserted: {
-                    TVolgaRecordData d = oc.NewBuffer();
-                    fill(r.Data, d);
-                    if (!oc.PostRecord(d, nullptr, message))
-                        Error("Error saving new record: " + message);
-                    break;
-                }
-                case TVolgaRecordStatus::rsDeleted: {
-                    TVolgaRecord* o = find(before);
-                    if (!o) Error("Error deleting record: Record is not found");
-                    if (!oc.DeleteRecord(o, message)) Error("Error deleting record: " + message);
-                    break;
-                }
-                default: break;
+    std::string message;
+    for (const auto& rp : rc.Records()) {
+        const TVolgaRecord& r = *rp;
+        // Keys as they were before the record's first change.
+        const TVolgaRecordData* backup = rc.BackupOf(&r);
+        const TVolgaRecordView before = backup ? TVolgaRecordView(*backup) : r.Data;
+        switch (r.Status) {
+            case TVolgaRecordStatus::rsModified: {
+                TVolgaRecord* o = find(before);
+                if (!o) Error("Error saving record: Record is not found");
+                TVolgaRecordData d = o->Data.Copy();
+                fill(r.Data, d);
+                oc.BackupRecord(o);
+                if (!oc.PostRecord(d, o, message)) Error("Error saving record: " + message);
+                break;
             }
+            case TVolgaRecordStatus::rsInserted: {
+                TVolgaRecordData d = oc.NewBuffer();
+                fill(r.Data, d);
+                if (!oc.PostRecord(d, nullptr, message))
+                    Error("Error saving new record: " + message);
+                break;
+            }
+            case TVolgaRecordStatus::rsDeleted: {
+                TVolgaRecord* o = find(before);
+                if (!o) Error("Error deleting record: Record is not found");
+                if (!oc.DeleteRecord(o, message)) Error("Error deleting record: " + message);
+                break;
+            }
+            default:
+                break;
         }
-        oc.Env = (Database() && Database()->Env) ? Database()->Env : nullptr;
-        oc.SaveToFile(origin.Path, SaveOptions, (SortOptions() & vsoCaseInsensitive) != 0,
-                      IndexFieldNames());
-    } catch (...) {
-        // Nothing was written: the origin is as it was loaded, the result keeps its changes.
-        oc.UndoAllChanges();
-        throw;
     }
-    oc.CommitAllChanges();
+    oc.Env = (Database() && Database()->Env) ? Database()->Env : nullptr;
+    oc.SaveToFile(origin.Path, SaveOptions, (SortOptions() & vsoCaseInsensitive) != 0,
+                  IndexFieldNames());
     // The result now matches the file: a second write-back must not apply the same changes.
     CommitChanges();
 }

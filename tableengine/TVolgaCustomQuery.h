@@ -79,6 +79,7 @@ private:
     std::vector<TVolgaRecordData> ResultRows(const TVolgaCursor& result,
                                              const std::vector<TVolgaRecord*>& tuples) const;
     void WriteBack();
+    std::unique_ptr<TVolgaCursor> LoadWholeTable(const TVolgaQTable& t) const;
     void ReleaseTables();
 
     std::string sql_;

@@ -25,8 +25,6 @@ struct TVolgaQTable {
     std::string Path;   // file tables: the file found for the name
     TVolgaDataset* Dataset = nullptr;  // a dataset named by the query instead of a file
     bool FileBased = false;
-    bool Origin = false;  // the updatable origin: result changes are written back to it
     std::vector<TVolgaQRowCondition> Conditions;
-    std::unique_ptr<TVolgaCursor> Cursor;  // file tables, while the query is evaluated (the
-                                           // origin's stays for the write-back)
+    std::unique_ptr<TVolgaCursor> Cursor;  // file tables, while the query is evaluated
 };

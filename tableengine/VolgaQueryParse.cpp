@@ -217,7 +217,6 @@ void TVolgaCustomQuery::PlaceOrigin() {
     if (!Origin.empty() && !VolgaSplitNames(UniqueFieldNames).empty() && !folds_) {
         int o = TableIndex(Origin);
         if (o >= 0 && tables_[static_cast<size_t>(o)].FileBased) {
-            tables_[static_cast<size_t>(o)].Origin = true;
             std::rotate(tables_.begin(), tables_.begin() + o, tables_.begin() + o + 1);
             originTable_ = 0;
         }

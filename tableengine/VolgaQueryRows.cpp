@@ -186,7 +186,7 @@ void TVolgaCustomQuery::LoadTables() {
         auto cursor = std::make_unique<TVolgaCursor>();
         cursor->Env = env;
         cursor->Password = TablePassword();
-        bool filtering = !t.Origin && !t.Conditions.empty();
+        bool filtering = !t.Conditions.empty();
         const std::string_view image = images_[i].View();
         bool bound = false;
         std::string filtered;
@@ -216,8 +216,8 @@ void TVolgaCustomQuery::LoadTables() {
 std::vector<TVolgaRecord*> TVolgaCustomQuery::Candidates(int table) const {
     const TVolgaQTable& t = tables_[static_cast<size_t>(table)];
     const TVolgaCursor& c = t.FileBased ? *t.Cursor : *t.Dataset->Cursor();
-    // Non-origin file tables were filtered while they were loaded.
-    const bool check = !t.Conditions.empty() && (!t.FileBased || t.Origin);
+    // File tables were filtered while they were loaded.
+    const bool check = !t.Conditions.empty() && !t.FileBased;
     const bool ci = (SortOptions() & vsoCaseInsensitive) != 0;
     const TVolgaFormatSettings& fmt = FormatSettings();
     std::vector<TVolgaRecord*> out;

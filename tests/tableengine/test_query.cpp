@@ -530,15 +530,26 @@ TEST_F(QueryTest, WriteBackReachesTheOriginFile) {
     int writes = env.writes;
     q.SaveChanges();
     EXPECT_EQ(env.writes, writes);
-    // Changing the key: the origin record is found by the key from before the change.
+    // Changing the key: the origin record is found by the key from before the change. The save
+    // applies it to the file as it is now: a record another table object added since is kept.
     ASSERT_TRUE(q.Locate("callID", TVolgaValue("N1")));
     q.Edit();
     q.FieldByName("callID").SetAsString("N2");
     q.Post();
+    {
+        TVolgaTable t(&db);
+        t.SetTableName("Calls.d");
+        t.Open();
+        t.Append();
+        t.FieldByName("callID").SetAsString("L1");
+        t.Post();
+        t.SaveChanges();
+    }
     q.SaveChanges();
     after = FileRows("Calls.d");
-    EXPECT_EQ(after.size(), 6u);
+    ASSERT_EQ(after.size(), 7u);
     EXPECT_EQ(after[5], "N2|1||||new|0");
+    EXPECT_EQ(after[6].substr(0, 3), "L1|");
 }
 
 TEST_F(QueryTest, FailedWriteBackKeepsTheChangesForARetry) {
