@@ -63,6 +63,7 @@ TCallsStore::TCallsStore(TfmPelmorantDB& db, TPelmGlobals& globals, TLiveSetting
       tblRecycle_(&db.dbPelmorant),
       queSearch_(&db.dbPelmorant) {
     tblCalls_.Name = "tblCalls";
+    tblCalls_.GroupField = "FolderId";  // a folder's calls are read without a pass over all
     tblCalls_.AddCalcField("duration", FT::ftTime).DisplayFormat = "hh:nn:ss";
     tblCalls_.AddCalcField("callDir", FT::ftString, 20);
     tblCalls_.OnCalcFields = [this](TVolgaDataset& ds) { CallsCalcFields(ds); };

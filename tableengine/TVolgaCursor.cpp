@@ -28,6 +28,10 @@ void TVolgaCursor::Swap(TVolgaCursor& o) {
     std::swap(store_, o.store_);
     std::swap(records_, o.records_);
     std::swap(backups_, o.backups_);
+    std::swap(GroupField, o.GroupField);
+    std::swap(groupField_, o.groupField_);
+    std::swap(group_, o.group_);
+    std::swap(storeOrder_, o.storeOrder_);
     std::swap(sectionText_, o.sectionText_);
     std::swap(recordSize_, o.recordSize_);
     std::swap(varCount_, o.varCount_);
@@ -43,6 +47,50 @@ void TVolgaCursor::ClearRecords() {
     records_.clear();
     backups_.clear();
     store_->Clear();
+    group_.Clear();
+    storeOrder_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grouping
+
+std::string TVolgaCursor::GroupKey(const TVolgaRecord* record) const {
+    std::string key;
+    TVolgaGroupIndex::KeyOf(groupField_->TextView(record->Data), key);
+    return key;
+}
+
+void TVolgaCursor::BuildGroups() {
+    group_.Clear();
+    const TVolgaField* f = GroupField.empty() ? nullptr : FieldByName(GroupField);
+    groupField_ =
+        f && (f->DataType == TVolgaFieldType::SmallStr || f->DataType == TVolgaFieldType::String)
+            ? f
+            : nullptr;
+    if (!groupField_) return;
+    std::string key;  // one buffer for every record's key
+    for (const TVolgaRecord* r : records_) {
+        if (!r->IsLive()) continue;
+        TVolgaGroupIndex::KeyOf(groupField_->TextView(r->Data), key);
+        group_.Add(key, store_->Number(r));
+    }
+    group_.Shrink();
+}
+
+void TVolgaCursor::RecordOrderChanged() {
+    storeOrder_ = true;
+    for (size_t i = 1; i < records_.size() && storeOrder_; ++i)
+        storeOrder_ = store_->Number(records_[i - 1]) < store_->Number(records_[i]);
+}
+
+bool TVolgaCursor::GroupCandidates(const TVolgaField& field, std::string_view text,
+                                   std::vector<TVolgaRecord*>& out) const {
+    if (&field != groupField_ || !storeOrder_) return false;
+    out.clear();
+    std::string key;
+    TVolgaGroupIndex::KeyOf(text, key);
+    for (uint32_t n : group_.Numbers(key)) out.push_back(store_->At(n));
+    return true;
 }
 
 void TVolgaCursor::AddField(std::unique_ptr<TVolgaField> f) {
@@ -66,6 +114,9 @@ void TVolgaCursor::Layout() {
     records_.clear();
     backups_.clear();
     store_->Reset(recordSize_, std::move(varOffsets));
+    groupField_ = nullptr;
+    group_.Clear();
+    storeOrder_ = true;
 }
 
 int32_t TVolgaCursor::ComputeStoredSize(TVolgaRecordView d) const {
@@ -137,6 +188,7 @@ TVolgaRecord* TVolgaCursor::PostRecord(const TVolgaRecordData& source, TVolgaRec
         records_.push_back(rec);
         store_->Write(rec, source);
         if (autoIncField_) SetAutoInc(rec, ++lastAutoInc_);
+        if (groupField_) group_.Add(GroupKey(rec), store_->Number(rec));
         rec->Status = TVolgaRecordStatus::rsInserted;
         rec->StoredSize = ComputeStoredSize(rec->Data);
         return rec;
@@ -151,8 +203,10 @@ TVolgaRecord* TVolgaCursor::PostRecord(const TVolgaRecordData& source, TVolgaRec
     }
     // The engine owns the AutoInc value.
     const int64_t autoInc = autoIncField_ ? autoIncField_->GetInt(existing->Data) : 0;
+    const std::string oldKey = groupField_ ? GroupKey(existing) : std::string();
     store_->Write(existing, source);
     if (autoIncField_) SetAutoInc(existing, autoInc);
+    Regroup(existing, oldKey);
     if (existing->Status == TVolgaRecordStatus::rsUnchanged)
         existing->Status = TVolgaRecordStatus::rsModified;
     existing->StoredSize = ComputeStoredSize(existing->Data);
@@ -165,8 +219,20 @@ void TVolgaCursor::SetAutoInc(TVolgaRecord* record, int64_t value) {
 }
 
 void TVolgaCursor::SetRecordValues(TVolgaRecord* record, const TVolgaRecordData& source) {
+    const std::string oldKey = groupField_ ? GroupKey(record) : std::string();
     store_->Write(record, source);
     record->StoredSize = ComputeStoredSize(record->Data);
+    Regroup(record, oldKey);
+}
+
+// After a record's values changed: it moves to the list of its new key.
+void TVolgaCursor::Regroup(TVolgaRecord* record, const std::string& oldKey) {
+    if (!groupField_) return;
+    std::string key = GroupKey(record);
+    if (key == oldKey) return;
+    const uint32_t number = store_->Number(record);
+    group_.Remove(oldKey, number);
+    group_.Add(key, number);
 }
 
 bool TVolgaCursor::DeleteRecord(TVolgaRecord* record, std::string& message) {
@@ -239,4 +305,5 @@ void TVolgaCursor::SortRecords(const std::string& indexFieldNames, bool caseInse
                      [&](const TVolgaRecord* a, const TVolgaRecord* b) {
                          return VolgaCompareRecords(keys, a->Data, b->Data, caseInsensitive) < 0;
                      });
+    RecordOrderChanged();
 }

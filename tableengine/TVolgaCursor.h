@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TVolgaField.h"
+#include "TVolgaGroupIndex.h"
 #include "TVolgaRecord.h"
 #include "TVolgaRecordStore.h"
 #include "TVolgaRecordView.h"
@@ -107,6 +108,14 @@ public:
     size_t RecordMemory() const {
         return store_->MemoryUse() + records_.capacity() * sizeof(void*);
     }
+    // The records grouped by the text of the field named GroupField (a String field; set it
+    // before the load): built with the records and kept as they are posted and undone.
+    std::string GroupField;
+    // The records whose `field` may hold `text` (a superset: each must still be checked), in
+    // record order; false when the records are not grouped by `field`.
+    bool GroupCandidates(const TVolgaField& field, std::string_view text,
+                         std::vector<TVolgaRecord*>& out) const;
+
     // A zero-filled buffer shaped for this table.
     TVolgaRecordData NewBuffer() const;
 
@@ -157,12 +166,19 @@ private:
     bool FindPassword(std::string& dataKey);
     void AddField(std::unique_ptr<TVolgaField> f);
     void SetAutoInc(TVolgaRecord* record, int64_t value);
+    void BuildGroups();
+    std::string GroupKey(const TVolgaRecord* record) const;
+    void RecordOrderChanged();
+    void Regroup(TVolgaRecord* record, const std::string& oldKey);
 
     std::vector<std::unique_ptr<TVolgaField>> fields_;
     std::unique_ptr<TVolgaRecordStore> store_;
     std::vector<TVolgaRecord*> records_;
     // Copies taken at the first edit since the load or the last commit.
     std::unordered_map<const TVolgaRecord*, TVolgaRecordData> backups_;
+    const TVolgaField* groupField_ = nullptr;  // null: no grouping
+    TVolgaGroupIndex group_;
+    bool storeOrder_ = true;  // records_ lists the records in the order of their numbers
     std::string sectionText_;
     size_t recordSize_ = 0;
     size_t varCount_ = 0;

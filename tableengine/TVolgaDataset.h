@@ -226,6 +226,7 @@ private:
     void BindFields();
     void RebindFields();
     void BuildVisibleList(bool keepPosition);
+    bool GroupCandidates(std::vector<TVolgaRecord*>& out) const;
     bool RecordPassesFilter(TVolgaRecord* rec);
     bool InRange(const TVolgaRecord* rec) const;
     void CheckActive() const;

@@ -19,6 +19,7 @@ public:
     const std::string& Text() const { return text_; }
     bool IsEmpty() const { return conditions_.empty(); }
     std::vector<TVolgaCField>& Conditions() { return conditions_; }
+    const std::vector<TVolgaCField>& Conditions() const { return conditions_; }
 
     // Checks the field names against the cursor ("Field %s is not found"), resolves field
     // comparisons, converts the literals to the left fields' stored forms and compiles LIKE

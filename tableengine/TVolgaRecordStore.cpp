@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr size_t kHeader = 64;                  // the block header: the store's address
+// The block header: the store's address, then the block's place among the store's blocks.
+constexpr size_t kHeader = 64;
 constexpr size_t kChunkSize = size_t{1} << 20;  // a reference: chunk (12 bits), offset (20)
 constexpr size_t kOffsetBits = 20;
 constexpr size_t kMaxChunks = size_t{1} << 12;
@@ -67,6 +68,8 @@ TVolgaRecord* TVolgaRecordStore::NewRecord() {
         if (!block) throw std::bad_alloc();
         const TVolgaRecordStore* self = this;
         std::memcpy(block, &self, sizeof self);
+        const auto place = static_cast<uint32_t>(blocks_.size());
+        std::memcpy(static_cast<char*>(block) + sizeof self, &place, sizeof place);
         blocks_.push_back(block);
         usedInLast_ = 0;
     }
@@ -75,6 +78,20 @@ TVolgaRecord* TVolgaRecordStore::NewRecord() {
     auto* record = new (at) TVolgaRecord;
     std::memset(record->Data.Bytes(), 0, recordSize_);
     return record;
+}
+
+uint32_t TVolgaRecordStore::Number(const TVolgaRecord* record) const {
+    const auto at = reinterpret_cast<uintptr_t>(record);
+    const auto* block = reinterpret_cast<const char*>(at & ~(uintptr_t{kBlockSize} - 1));
+    uint32_t place;
+    std::memcpy(&place, block + sizeof(TVolgaRecordStore*), sizeof place);
+    const size_t slot = (reinterpret_cast<const char*>(record) - block - kHeader) / stride_;
+    return static_cast<uint32_t>(place * perBlock_ + slot);
+}
+
+TVolgaRecord* TVolgaRecordStore::At(uint32_t number) const {
+    char* block = static_cast<char*>(blocks_[number / perBlock_]);
+    return reinterpret_cast<TVolgaRecord*>(block + kHeader + (number % perBlock_) * stride_);
 }
 
 TVolgaRecordStore::Mark TVolgaRecordStore::MarkNow() {

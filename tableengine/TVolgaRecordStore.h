@@ -54,6 +54,11 @@ public:
     void SetVar(uint8_t* bytes, size_t var, std::string_view value);
     std::string_view Var(const uint8_t* bytes, size_t var) const;
 
+    // A record's number: its place among the records the store made since it was last cleared
+    // (records taken back leave no gap). Numbers stay as they are while the store lives.
+    uint32_t Number(const TVolgaRecord* record) const;
+    TVolgaRecord* At(uint32_t number) const;
+
     // The store of a record (its block's header names it).
     static const TVolgaRecordStore& Of(const TVolgaRecordBody& body) {
         const auto block = reinterpret_cast<uintptr_t>(&body) & ~(uintptr_t{kBlockSize} - 1);

@@ -68,6 +68,7 @@ void TVolgaTable::PrepareCursor(TVolgaCursor& cursor) {
     cursor.Env = (Database() && Database()->Env) ? Database()->Env : TVolgaEnv::Default();
     cursor.Password = password_;
     cursor.PartialOpen = PartialOpen;
+    cursor.GroupField = GroupField;
     cursor.OnPasswordPrompt = OnPassword;
     cursor.OnProgress = [this](int percent) { NotifyCallback(percent); };
 }

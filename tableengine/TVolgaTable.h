@@ -26,6 +26,10 @@ public:
     const std::string* LoadStream = nullptr;
     // Password prompt for protected files (the application's own handler).
     TVolgaCursor::PasswordPrompt OnPassword;
+    // A String field whose records are grouped as they are loaded (TVolgaCursor::GroupField):
+    // a filter that asks for one text of it reads the records of that text only. Set it before
+    // the table is opened.
+    std::string GroupField;
 
     // The table's file: DatabasePath + TableName, or TableName itself when it holds a folder
     // or there is no database.

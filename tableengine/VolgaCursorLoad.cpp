@@ -408,6 +408,8 @@ bool TVolgaCursor::LoadInternal(std::string_view imageIn, std::string& message, 
             int64_t last = ai->GetInt(records_.back()->Data);
             lastAutoInc_ = last < 0 ? 0 : static_cast<int32_t>(last);
         }
+        RecordOrderChanged();
     }
+    BuildGroups();
     return true;
 }

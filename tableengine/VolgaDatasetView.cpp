@@ -55,6 +55,14 @@ bool TVolgaDataset::RecordPassesFilter(TVolgaRecord* rec) {
     return accept;
 }
 
+bool TVolgaDataset::GroupCandidates(std::vector<TVolgaRecord*>& out) const {
+    for (const TVolgaCField& c : filter_.Conditions())
+        if (c.Op == TVolgaCompareOp::Equal && c.Left && !c.Right &&
+            cursor_->GroupCandidates(*c.Left, c.Left->TextView(c.LiteralValue), out))
+            return true;
+    return false;
+}
+
 void TVolgaDataset::BuildVisibleList(bool keepPosition) {
     if (!cursor_) return;
     if (filtered_ && !filter_.IsEmpty()) filter_.Prepare(*cursor_, FormatSettings());
@@ -66,8 +74,11 @@ void TVolgaDataset::BuildVisibleList(bool keepPosition) {
         if (BeforeScroll) BeforeScroll(*this);
     }
     visible_.clear();
-    visible_.reserve(static_cast<size_t>(cursor_->RecordCount()));
-    const auto& recs = cursor_->Records();
+    // A filter that asks for one text of the grouped field reads only the records of that text.
+    std::vector<TVolgaRecord*> candidates;
+    const bool grouped = filtered_ && GroupCandidates(candidates);
+    const auto& recs = grouped ? candidates : cursor_->Records();
+    visible_.reserve(recs.size());
     for (size_t i = 0; i < recs.size(); ++i) {
         // Fetch the records ahead while this one is tested (sorted or edited records do not
         // lie in order).
