@@ -1,6 +1,7 @@
 // The file actions on 1,000 selected calls out of 100,000 in the logger view: a memo change, a
-// move to another folder and a delete (with the recordings), each written to Calls.d. Goal:
-// each under 1 s. The progress bar is counted as the program shows it.
+// move to another folder and a delete (with the recordings), each written to Calls.d, and a memo
+// change of 1,000 rows of a search result. Goal: each under 1 s. The progress bar is counted as the
+// program shows it.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -93,6 +94,26 @@ void BM_MoveOfAThousand(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MoveOfAThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The memo of 1,000 rows of a search result that found every call: each row's call is looked
+// up among all the calls by its callID.
+void BM_MemoOfAThousandFound(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!f.db->Calls().Search("SELECT * FROM calls").isEmpty()) state.SkipWithError("search");
+        f.search.Selected.clear();
+        const int rows = f.db->Calls().ForTests().Search.RecordCount();
+        for (int i = 0; i < 1000; ++i) f.search.Selected.push_back((i * 97) % rows);
+        f.actions->ViewInUse = [] { return TFileActions::View::Search; };
+        state.ResumeTiming();
+        f.actions->Memo();
+        state.PauseTiming();
+        f.actions->ViewInUse = nullptr;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MemoOfAThousandFound)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DeleteOfAThousand(benchmark::State& state) {
     Fixture& f = Shared();

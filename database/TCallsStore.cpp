@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <string>
+#include <unordered_map>
 
 #include "DatabaseTexts.h"
 #include "TChannelTable.h"
@@ -288,6 +290,26 @@ QString TCallsStore::DeleteCalls(Rows in, const std::vector<int>& rows, const Pr
     return ChangeRows(in, rows, progress, [](TVolgaDataset& calls) { calls.Delete(); });
 }
 
+// The records of the calls with these callIDs among the shown ones, found in one pass (null
+// for a callID not there).
+std::vector<TVolgaBookmark> TCallsStore::RecordsOf(const TVolgaTable& calls,
+                                                   const QStringList& ids) {
+    std::unordered_map<std::string, TVolgaBookmark> found;
+    for (const QString& id : ids) found.emplace(id.toStdString(), nullptr);
+    const TVolgaField* id = calls.Cursor()->FieldByName("callID");
+    size_t left = found.size();
+    for (int r = 0; r < calls.RecordCount() && left > 0; ++r) {
+        const TVolgaRecord* record = calls.VisibleRecord(r);
+        auto it = found.find(std::string(id->TextView(record->Data)));
+        if (it == found.end() || it->second) continue;  // the first call with a callID
+        it->second = record;
+        --left;
+    }
+    std::vector<TVolgaBookmark> marks;
+    for (const QString& id : ids) marks.push_back(found[id.toStdString()]);
+    return marks;
+}
+
 QString TCallsStore::ChangeRows(Rows in, const std::vector<int>& rows, const Progress& progress,
                                 const std::function<void(TVolgaDataset& calls)>& change) {
     const bool search = in == Rows::Search;
@@ -316,14 +338,15 @@ QString TCallsStore::ChangeRows(Rows in, const std::vector<int>& rows, const Pro
     // Both row sets show the records that change: their display waits for the end.
     const Changing changing(*this, true, true);
     try {
-        if (search) calls.SetFiltered(false);
+        if (search) {
+            calls.SetFiltered(false);
+            marks = RecordsOf(calls, ids);
+        }
         for (int i = 0; i < count; ++i) {
-            if (!search) {
-                calls.GotoBookmark(marks[static_cast<size_t>(i)]);
-                if (calls.GetBookmark() != marks[static_cast<size_t>(i)]) continue;
-            } else if (!calls.Locate("callID", TVolgaValue(ids[i].toStdString()))) {
-                continue;
-            }
+            const TVolgaBookmark mark = marks[static_cast<size_t>(i)];
+            if (!mark) continue;  // a found call no longer in the table
+            calls.GotoBookmark(mark);
+            if (calls.GetBookmark() != mark) continue;
             change(calls);
             if (many && progress) progress(i + 1, count);
         }

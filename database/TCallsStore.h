@@ -153,6 +153,7 @@ private:
     void Close();
 
     void FileCallRecord(const Tchannel& channel, const QDate& date, const QString* memo);
+    static std::vector<TVolgaBookmark> RecordsOf(const TVolgaTable& calls, const QStringList& ids);
     QString ChangeRows(Rows in, const std::vector<int>& rows, const Progress& progress,
                        const std::function<void(TVolgaDataset& calls)>& change);
     TVolgaTable& OpenRecycle();
