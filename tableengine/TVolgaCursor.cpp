@@ -60,21 +60,15 @@ std::string TVolgaCursor::GroupKey(const TVolgaRecord* record) const {
     return key;
 }
 
-void TVolgaCursor::BuildGroups() {
+// Before the records are read: the field they are grouped by (they join their groups as they
+// are kept).
+void TVolgaCursor::StartGroups() {
     group_.Clear();
     const TVolgaField* f = GroupField.empty() ? nullptr : FieldByName(GroupField);
     groupField_ =
         f && (f->DataType == TVolgaFieldType::SmallStr || f->DataType == TVolgaFieldType::String)
             ? f
             : nullptr;
-    if (!groupField_) return;
-    std::string key;  // one buffer for every record's key
-    for (const TVolgaRecord* r : records_) {
-        if (!r->IsLive()) continue;
-        TVolgaGroupIndex::KeyOf(groupField_->TextView(r->Data), key);
-        group_.Add(key, store_->Number(r));
-    }
-    group_.Shrink();
 }
 
 void TVolgaCursor::RecordOrderChanged() {

@@ -166,7 +166,7 @@ private:
     bool FindPassword(std::string& dataKey);
     void AddField(std::unique_ptr<TVolgaField> f);
     void SetAutoInc(TVolgaRecord* record, int64_t value);
-    void BuildGroups();
+    void StartGroups();
     std::string GroupKey(const TVolgaRecord* record) const;
     void RecordOrderChanged();
     void Regroup(TVolgaRecord* record, const std::string& oldKey);

@@ -56,12 +56,18 @@ inline void CopyValue(uint8_t* dst, const uint8_t* src, size_t n) {
     }
 }
 
-// Places each record read in the cursor's store and keeps those the load hook accepts.
+// Places each record read in the cursor's store and keeps those the load hook accepts; a kept
+// record joins its group (while it is still in the cache) when the cursor groups its records.
 class KeepRecords {
 public:
     KeepRecords(TVolgaCursor& cursor, TVolgaRecordStore& store, std::vector<TVolgaRecord*>& records,
-                uint32_t declared)
-        : cursor_(cursor), store_(store), records_(records), declared_(declared) {}
+                uint32_t declared, TVolgaGroupIndex& group, const TVolgaField* groupField)
+        : cursor_(cursor),
+          store_(store),
+          records_(records),
+          declared_(declared),
+          group_(group),
+          groupField_(groupField) {}
 
     void Begin() {
         Abandon();
@@ -78,10 +84,15 @@ public:
     void End(uint32_t read, int32_t storedSize) {
         rec_->Status = TVolgaRecordStatus::rsUnchanged;
         rec_->StoredSize = storedSize;
-        if (!cursor_.OnLoadRecord || cursor_.OnLoadRecord(cursor_, *rec_))
+        if (!cursor_.OnLoadRecord || cursor_.OnLoadRecord(cursor_, *rec_)) {
             records_.push_back(rec_);
-        else
+            if (groupField_) {
+                TVolgaGroupIndex::KeyOf(groupField_->TextView(rec_->Data), key_);
+                group_.Add(key_, store_.Number(rec_));
+            }
+        } else {
             store_.DropNewest(rec_, mark_);
+        }
         rec_ = nullptr;
         if (cursor_.OnProgress && declared_ > 0) {
             int percent = static_cast<int>((uint64_t{read} * 100 + declared_ / 2) / declared_);
@@ -105,6 +116,9 @@ private:
     TVolgaRecordStore::Mark mark_;
     uint32_t declared_;
     int lastPercent_ = -1;
+    TVolgaGroupIndex& group_;
+    const TVolgaField* groupField_;
+    std::string key_;  // one buffer for every record's key
 };
 
 // Builds nothing: the walk only checks the records and counts them.
@@ -369,7 +383,8 @@ bool TVolgaCursor::LoadInternal(std::string_view imageIn, std::string& message, 
     } else {
         // Never reserve more than the bytes left could hold.
         records_.reserve(std::min<size_t>(declared, rd.Left() / n + 1));
-        KeepRecords sink(*this, *store_, records_, declared);
+        StartGroups();
+        KeepRecords sink(*this, *store_, records_, declared, group_, groupField_);
         walk(sink);
         sink.Abandon();
     }
@@ -410,6 +425,6 @@ bool TVolgaCursor::LoadInternal(std::string_view imageIn, std::string& message, 
         }
         RecordOrderChanged();
     }
-    BuildGroups();
+    group_.Shrink();
     return true;
 }
