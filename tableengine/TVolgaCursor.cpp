@@ -54,10 +54,8 @@ void TVolgaCursor::ClearRecords() {
 // ---------------------------------------------------------------------------------------------
 // Grouping
 
-std::string TVolgaCursor::GroupKey(const TVolgaRecord* record) const {
-    std::string key;
-    TVolgaGroupIndex::KeyOf(groupField_->TextView(record->Data), key);
-    return key;
+std::string_view TVolgaCursor::GroupText(const TVolgaRecord* record) const {
+    return groupField_->TextView(record->Data);
 }
 
 // Before the records are read: the field they are grouped by (they join their groups as they
@@ -81,9 +79,7 @@ bool TVolgaCursor::GroupCandidates(const TVolgaField& field, std::string_view te
                                    std::vector<TVolgaRecord*>& out) const {
     if (&field != groupField_ || !storeOrder_) return false;
     out.clear();
-    std::string key;
-    TVolgaGroupIndex::KeyOf(text, key);
-    for (uint32_t n : group_.Numbers(key)) out.push_back(store_->At(n));
+    for (uint32_t n : group_.Numbers(text)) out.push_back(store_->At(n));
     return true;
 }
 
@@ -182,7 +178,7 @@ TVolgaRecord* TVolgaCursor::PostRecord(const TVolgaRecordData& source, TVolgaRec
         records_.push_back(rec);
         store_->Write(rec, source);
         if (autoIncField_) SetAutoInc(rec, ++lastAutoInc_);
-        if (groupField_) group_.Add(GroupKey(rec), store_->Number(rec));
+        if (groupField_) group_.Add(GroupText(rec), store_->Number(rec));
         rec->Status = TVolgaRecordStatus::rsInserted;
         rec->StoredSize = ComputeStoredSize(rec->Data);
         return rec;
@@ -197,10 +193,10 @@ TVolgaRecord* TVolgaCursor::PostRecord(const TVolgaRecordData& source, TVolgaRec
     }
     // The engine owns the AutoInc value.
     const int64_t autoInc = autoIncField_ ? autoIncField_->GetInt(existing->Data) : 0;
-    const std::string oldKey = groupField_ ? GroupKey(existing) : std::string();
+    const std::string oldText = groupField_ ? std::string(GroupText(existing)) : std::string();
     store_->Write(existing, source);
     if (autoIncField_) SetAutoInc(existing, autoInc);
-    Regroup(existing, oldKey);
+    Regroup(existing, oldText);
     if (existing->Status == TVolgaRecordStatus::rsUnchanged)
         existing->Status = TVolgaRecordStatus::rsModified;
     existing->StoredSize = ComputeStoredSize(existing->Data);
@@ -213,20 +209,20 @@ void TVolgaCursor::SetAutoInc(TVolgaRecord* record, int64_t value) {
 }
 
 void TVolgaCursor::SetRecordValues(TVolgaRecord* record, const TVolgaRecordData& source) {
-    const std::string oldKey = groupField_ ? GroupKey(record) : std::string();
+    const std::string oldText = groupField_ ? std::string(GroupText(record)) : std::string();
     store_->Write(record, source);
     record->StoredSize = ComputeStoredSize(record->Data);
-    Regroup(record, oldKey);
+    Regroup(record, oldText);
 }
 
-// After a record's values changed: it moves to the list of its new key.
-void TVolgaCursor::Regroup(TVolgaRecord* record, const std::string& oldKey) {
+// After a record's values changed: it moves to the list of its new text.
+void TVolgaCursor::Regroup(TVolgaRecord* record, const std::string& oldText) {
     if (!groupField_) return;
-    std::string key = GroupKey(record);
-    if (key == oldKey) return;
+    const std::string_view text = GroupText(record);
+    if (text == oldText) return;
     const uint32_t number = store_->Number(record);
-    group_.Remove(oldKey, number);
-    group_.Add(key, number);
+    group_.Remove(oldText, number);
+    group_.Add(text, number);
 }
 
 bool TVolgaCursor::DeleteRecord(TVolgaRecord* record, std::string& message) {

@@ -167,9 +167,9 @@ private:
     void AddField(std::unique_ptr<TVolgaField> f);
     void SetAutoInc(TVolgaRecord* record, int64_t value);
     void StartGroups();
-    std::string GroupKey(const TVolgaRecord* record) const;
+    std::string_view GroupText(const TVolgaRecord* record) const;
     void RecordOrderChanged();
-    void Regroup(TVolgaRecord* record, const std::string& oldKey);
+    void Regroup(TVolgaRecord* record, const std::string& oldText);
 
     std::vector<std::unique_ptr<TVolgaField>> fields_;
     std::unique_ptr<TVolgaRecordStore> store_;

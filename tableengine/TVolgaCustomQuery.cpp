@@ -8,7 +8,6 @@
 
 #include "EVolgaError.h"
 #include "TVolgaDatabase.h"
-#include "TVolgaEnv.h"
 #include "VolgaQueryInternal.h"
 #include "VolgaText.h"
 
@@ -169,14 +168,10 @@ void TVolgaCustomQuery::SaveModified() { WriteBack(); }
 
 // The whole table of a file-based FROM entry as its file holds it now.
 std::unique_ptr<TVolgaCursor> TVolgaCustomQuery::LoadWholeTable(const TVolgaQTable& t) const {
-    TVolgaEnv* env = (Database() && Database()->Env) ? Database()->Env : TVolgaEnv::Default();
     TVolgaQImage image;
+    if (!ReadImage(t, image)) Error(VolgaFormat("Error opening file %s", t.Path.c_str()));
+    std::unique_ptr<TVolgaCursor> cursor = NewTableCursor();
     std::string message;
-    if (!env->FileExists(t.Path) || !image.Load(env, t.Path, message))
-        Error(VolgaFormat("Error opening file %s", t.Path.c_str()));
-    auto cursor = std::make_unique<TVolgaCursor>();
-    cursor->Env = env;
-    cursor->Password = TablePassword();
     if (!cursor->LoadFromImage(image.View(), message)) Error("Error opening table: " + message);
     return cursor;
 }
@@ -250,7 +245,6 @@ void TVolgaCustomQuery::WriteBack() {
                 break;
         }
     }
-    oc.Env = (Database() && Database()->Env) ? Database()->Env : nullptr;
     oc.SaveToFile(origin.Path, SaveOptions, (SortOptions() & vsoCaseInsensitive) != 0,
                   IndexFieldNames());
     // The result now matches the file: a second write-back must not apply the same changes.

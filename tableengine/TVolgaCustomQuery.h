@@ -67,6 +67,10 @@ private:
     std::string SubstituteParams() const;
     int TableIndex(const std::string& alias) const;
     void ReadTables();
+    // The file of a file-based FROM entry read into `image`; false when it cannot be read.
+    bool ReadImage(const TVolgaQTable& t, TVolgaQImage& image) const;
+    // An empty cursor for a table file of the query (the database's file access, the password).
+    std::unique_ptr<TVolgaCursor> NewTableCursor() const;
     void ResolveColumns();
     void ResolveConditions();
     void ResolveJoins();

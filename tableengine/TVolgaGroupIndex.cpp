@@ -4,15 +4,16 @@
 
 #include "VolgaText.h"
 
-void TVolgaGroupIndex::KeyOf(std::string_view text, std::string& key) {
-    key.clear();
+const std::string& TVolgaGroupIndex::KeyOf(std::string_view text) const {
+    key_.clear();
     for (char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) {  // the upper case of other letters
-            key = VolgaUpper(text);
-            return;
+            key_ = VolgaUpper(text);
+            break;
         }
-        key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+        key_.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
     }
+    return key_;
 }
 
 void TVolgaGroupIndex::Append(List& list, uint32_t number) {
@@ -51,8 +52,8 @@ void TVolgaGroupIndex::Encode(List& list, const std::vector<uint32_t>& numbers) 
     list.Bytes.shrink_to_fit();
 }
 
-void TVolgaGroupIndex::Add(const std::string& key, uint32_t number) {
-    List& list = lists_[key];
+void TVolgaGroupIndex::Add(std::string_view text, uint32_t number) {
+    List& list = lists_[KeyOf(text)];
     if (list.Bytes.empty() || number > list.Last) {  // the usual case: a new record
         Append(list, number);
         return;
@@ -64,8 +65,8 @@ void TVolgaGroupIndex::Add(const std::string& key, uint32_t number) {
     Encode(list, numbers);
 }
 
-void TVolgaGroupIndex::Remove(const std::string& key, uint32_t number) {
-    auto it = lists_.find(key);
+void TVolgaGroupIndex::Remove(std::string_view text, uint32_t number) {
+    auto it = lists_.find(KeyOf(text));
     if (it == lists_.end() || number > it->second.Last) return;
     std::vector<uint32_t> numbers = Decode(it->second);
     auto at = std::lower_bound(numbers.begin(), numbers.end(), number);
@@ -81,7 +82,7 @@ void TVolgaGroupIndex::Shrink() {
     for (auto& [key, list] : lists_) list.Bytes.shrink_to_fit();
 }
 
-std::vector<uint32_t> TVolgaGroupIndex::Numbers(const std::string& key) const {
-    auto it = lists_.find(key);
+std::vector<uint32_t> TVolgaGroupIndex::Numbers(std::string_view text) const {
+    auto it = lists_.find(KeyOf(text));
     return it == lists_.end() ? std::vector<uint32_t>() : Decode(it->second);
 }

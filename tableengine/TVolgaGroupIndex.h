@@ -17,28 +17,28 @@
 
 class TVolgaGroupIndex {
 public:
-    // The key under which records holding `text` are listed, made in `key` (whose room is
-    // reused: an ASCII text makes no allocation).
-    static void KeyOf(std::string_view text, std::string& key);
-
     void Clear() { lists_.clear(); }
-    // Adds a record's number to the list of `key` (no change when it is there).
-    void Add(const std::string& key, uint32_t number);
-    // Takes a record's number out of the list of `key` (no change when it is not there).
-    void Remove(const std::string& key, uint32_t number);
+    // Adds a record's number to the list of `text` (no change when it is there).
+    void Add(std::string_view text, uint32_t number);
+    // Takes a record's number out of the list of `text` (no change when it is not there).
+    void Remove(std::string_view text, uint32_t number);
     // Gives back the room the lists grew into (after they were built).
     void Shrink();
-    // The numbers listed under `key`, ascending.
-    std::vector<uint32_t> Numbers(const std::string& key) const;
+    // The numbers listed under `text`, ascending.
+    std::vector<uint32_t> Numbers(std::string_view text) const;
 
 private:
     struct List {
         std::vector<uint8_t> Bytes;
         uint32_t Last = 0;  // the highest number listed
     };
+    // The key of `text`, made in key_ (whose room is reused: an ASCII text makes no
+    // allocation).
+    const std::string& KeyOf(std::string_view text) const;
     static void Append(List& list, uint32_t number);
     static std::vector<uint32_t> Decode(const List& list);
     static void Encode(List& list, const std::vector<uint32_t>& numbers);
 
     std::unordered_map<std::string, List> lists_;
+    mutable std::string key_;
 };

@@ -86,10 +86,7 @@ public:
         rec_->StoredSize = storedSize;
         if (!cursor_.OnLoadRecord || cursor_.OnLoadRecord(cursor_, *rec_)) {
             records_.push_back(rec_);
-            if (groupField_) {
-                TVolgaGroupIndex::KeyOf(groupField_->TextView(rec_->Data), key_);
-                group_.Add(key_, store_.Number(rec_));
-            }
+            if (groupField_) group_.Add(groupField_->TextView(rec_->Data), store_.Number(rec_));
         } else {
             store_.DropNewest(rec_, mark_);
         }
@@ -118,7 +115,6 @@ private:
     int lastPercent_ = -1;
     TVolgaGroupIndex& group_;
     const TVolgaField* groupField_;
-    std::string key_;  // one buffer for every record's key
 };
 
 // Builds nothing: the walk only checks the records and counts them.

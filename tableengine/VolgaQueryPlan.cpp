@@ -62,8 +62,20 @@ void TVolgaCustomQuery::ReleaseTables() {
     images_.clear();
 }
 
-void TVolgaCustomQuery::ReadTables() {
+bool TVolgaCustomQuery::ReadImage(const TVolgaQTable& t, TVolgaQImage& image) const {
     TVolgaEnv* env = (Database() && Database()->Env) ? Database()->Env : TVolgaEnv::Default();
+    std::string error;
+    return env->FileExists(t.Path) && image.Load(env, t.Path, error);
+}
+
+std::unique_ptr<TVolgaCursor> TVolgaCustomQuery::NewTableCursor() const {
+    auto cursor = std::make_unique<TVolgaCursor>();
+    cursor->Env = (Database() && Database()->Env) ? Database()->Env : TVolgaEnv::Default();
+    cursor->Password = TablePassword();
+    return cursor;
+}
+
+void TVolgaCustomQuery::ReadTables() {
     headers_.clear();
     images_.clear();
     headers_.resize(tables_.size());
@@ -74,9 +86,7 @@ void TVolgaCustomQuery::ReadTables() {
             if (!t.Dataset->Active()) t.Dataset->Open();
             continue;
         }
-        std::string error;
-        if (!env->FileExists(t.Path) || !images_[i].Load(env, t.Path, error))
-            Fail(VolgaFormat("Error opening file %s", t.Path.c_str()));
+        if (!ReadImage(t, images_[i])) Fail(VolgaFormat("Error opening file %s", t.Path.c_str()));
         headers_[i] = std::make_unique<TVolgaCursor>();
         std::string message;
         if (!headers_[i]->LoadHeader(images_[i].View(), message))

@@ -1,14 +1,12 @@
 // TVolgaCustomQuery: loading the tables (a table's row conditions applied while it is read) and
 // joining their records into the rows of the result.
-#include "TVolgaCustomQuery.h"
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "EVolgaError.h"
+#include "TVolgaCustomQuery.h"
 #include "TVolgaDatabase.h"
-#include "TVolgaEnv.h"
 #include "TVolgaFilter.h"
 #include "VolgaQueryInternal.h"
 #include "VolgaText.h"
@@ -174,7 +172,6 @@ bool FilterImage(std::string_view image, const TVolgaCursor& fields,
 // Loading and joining
 
 void TVolgaCustomQuery::LoadTables() {
-    TVolgaEnv* env = (Database() && Database()->Env) ? Database()->Env : TVolgaEnv::Default();
     const bool ci = (SortOptions() & vsoCaseInsensitive) != 0;
     const TVolgaFormatSettings& fmt = FormatSettings();
     for (size_t i = 0; i < tables_.size(); ++i) {
@@ -183,9 +180,7 @@ void TVolgaCustomQuery::LoadTables() {
             Bind(t.Conditions, *t.Dataset->Cursor());
             continue;
         }
-        auto cursor = std::make_unique<TVolgaCursor>();
-        cursor->Env = env;
-        cursor->Password = TablePassword();
+        std::unique_ptr<TVolgaCursor> cursor = NewTableCursor();
         bool filtering = !t.Conditions.empty();
         const std::string_view image = images_[i].View();
         bool bound = false;
