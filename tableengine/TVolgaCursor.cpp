@@ -71,15 +71,13 @@ void TVolgaCursor::StartGroups() {
 
 void TVolgaCursor::RecordOrderChanged() {
     storeOrder_ = true;
-    for (size_t i = 1; i < records_.size() && storeOrder_; ++i)
-        storeOrder_ = store_->Number(records_[i - 1]) < store_->Number(records_[i]);
+    storeOrder_ = std::is_sorted(records_.begin(), records_.end());
 }
 
 bool TVolgaCursor::GroupCandidates(const TVolgaField& field, std::string_view text,
-                                   std::vector<TVolgaRecord*>& out) const {
+                                   std::vector<uint32_t>& out) const {
     if (&field != groupField_ || !storeOrder_) return false;
-    out.clear();
-    for (uint32_t n : group_.Numbers(text)) out.push_back(store_->At(n));
+    out = group_.Numbers(text);
     return true;
 }
 
@@ -175,7 +173,7 @@ TVolgaRecord* TVolgaCursor::PostRecord(const TVolgaRecordData& source, TVolgaRec
                                        std::string& message) {
     if (!existing) {
         TVolgaRecord* rec = store_->NewRecord();
-        records_.push_back(rec);
+        records_.push_back(store_->Number(rec));
         store_->Write(rec, source);
         if (autoIncField_) SetAutoInc(rec, ++lastAutoInc_);
         if (groupField_) group_.Add(GroupText(rec), store_->Number(rec));
@@ -183,7 +181,7 @@ TVolgaRecord* TVolgaCursor::PostRecord(const TVolgaRecordData& source, TVolgaRec
         rec->StoredSize = ComputeStoredSize(rec->Data);
         return rec;
     }
-    if (std::find(records_.begin(), records_.end(), existing) == records_.end()) {
+    if (!Holds(existing)) {
         message = "Record is not found";
         return nullptr;
     }
@@ -225,8 +223,17 @@ void TVolgaCursor::Regroup(TVolgaRecord* record, const std::string& oldText) {
     group_.Add(text, number);
 }
 
+// Whether the record is one of this cursor's (not only of its store: a record a load did not
+// keep is not).
+bool TVolgaCursor::Holds(const TVolgaRecord* record) const {
+    if (&TVolgaRecordStore::Of(record->Data) != store_.get()) return false;
+    const uint32_t number = store_->Number(record);
+    if (storeOrder_) return std::binary_search(records_.begin(), records_.end(), number);
+    return std::find(records_.begin(), records_.end(), number) != records_.end();
+}
+
 bool TVolgaCursor::DeleteRecord(TVolgaRecord* record, std::string& message) {
-    if (std::find(records_.begin(), records_.end(), record) == records_.end()) {
+    if (!Holds(record)) {
         message = "Record is not found";
         return false;
     }
@@ -261,7 +268,7 @@ void TVolgaCursor::RestoreRecord(TVolgaRecord* record) {
 }
 
 void TVolgaCursor::UndoAllChanges() {
-    for (TVolgaRecord* r : records_) {
+    for (TVolgaRecord* r : Records()) {
         switch (r->Status) {
             case TVolgaRecordStatus::rsModified:
             case TVolgaRecordStatus::rsDeleted:
@@ -278,7 +285,7 @@ void TVolgaCursor::UndoAllChanges() {
 }
 
 void TVolgaCursor::CommitAllChanges() {
-    for (TVolgaRecord* r : records_) {
+    for (TVolgaRecord* r : Records()) {
         if (r->Status == TVolgaRecordStatus::rsDeleted) {
             r->Status = TVolgaRecordStatus::rsDiscarded;
         } else if (r->Status != TVolgaRecordStatus::rsDiscarded) {
@@ -291,9 +298,9 @@ void TVolgaCursor::CommitAllChanges() {
 void TVolgaCursor::SortRecords(const std::string& indexFieldNames, bool caseInsensitive) {
     std::vector<TVolgaField*> keys = FieldList(indexFieldNames);
     if (keys.empty()) return;
-    std::stable_sort(records_.begin(), records_.end(),
-                     [&](const TVolgaRecord* a, const TVolgaRecord* b) {
-                         return VolgaCompareRecords(keys, a->Data, b->Data, caseInsensitive) < 0;
-                     });
+    const TVolgaRecordStore& store = *store_;
+    std::stable_sort(records_.begin(), records_.end(), [&](uint32_t a, uint32_t b) {
+        return VolgaCompareRecords(keys, store.At(a)->Data, store.At(b)->Data, caseInsensitive) < 0;
+    });
     RecordOrderChanged();
 }

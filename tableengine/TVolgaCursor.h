@@ -18,6 +18,7 @@
 #include "TVolgaField.h"
 #include "TVolgaGroupIndex.h"
 #include "TVolgaRecord.h"
+#include "TVolgaRecordList.h"
 #include "TVolgaRecordStore.h"
 #include "TVolgaRecordView.h"
 #include "VolgaTypes.h"
@@ -102,11 +103,11 @@ public:
 
     // Records in physical order (every status). They live in the cursor's record store.
     int RecordCount() const { return static_cast<int>(records_.size()); }
-    TVolgaRecord* Record(int index) { return records_[static_cast<size_t>(index)]; }
-    const std::vector<TVolgaRecord*>& Records() const { return records_; }
+    TVolgaRecord* Record(int index) { return store_->At(records_[static_cast<size_t>(index)]); }
+    TVolgaRecordList Records() const { return {records_, *store_}; }
     // Bytes the records and their values take (for the benchmarks and tests).
     size_t RecordMemory() const {
-        return store_->MemoryUse() + records_.capacity() * sizeof(void*);
+        return store_->MemoryUse() + records_.capacity() * sizeof(uint32_t);
     }
     // The records grouped by the text of the field named GroupField (a String field; set it
     // before the load): built with the records and kept as they are posted and undone.
@@ -114,7 +115,11 @@ public:
     // The records whose `field` may hold `text` (a superset: each must still be checked), in
     // record order; false when the records are not grouped by `field`.
     bool GroupCandidates(const TVolgaField& field, std::string_view text,
-                         std::vector<TVolgaRecord*>& out) const;
+                         std::vector<uint32_t>& out) const;
+    // The records of numbers GroupCandidates gave (the list must outlive the view).
+    TVolgaRecordList ListOf(const std::vector<uint32_t>& numbers) const {
+        return {numbers, *store_};
+    }
 
     // A zero-filled buffer shaped for this table.
     TVolgaRecordData NewBuffer() const;
@@ -166,6 +171,7 @@ private:
     bool FindPassword(std::string& dataKey);
     void AddField(std::unique_ptr<TVolgaField> f);
     void SetAutoInc(TVolgaRecord* record, int64_t value);
+    bool Holds(const TVolgaRecord* record) const;
     void StartGroups();
     std::string_view GroupText(const TVolgaRecord* record) const;
     void RecordOrderChanged();
@@ -173,12 +179,13 @@ private:
 
     std::vector<std::unique_ptr<TVolgaField>> fields_;
     std::unique_ptr<TVolgaRecordStore> store_;
-    std::vector<TVolgaRecord*> records_;
+    // The records' numbers in the store (TVolgaRecordStore::Number), in the cursor's order.
+    std::vector<uint32_t> records_;
     // Copies taken at the first edit since the load or the last commit.
     std::unordered_map<const TVolgaRecord*, TVolgaRecordData> backups_;
     const TVolgaField* groupField_ = nullptr;  // null: no grouping
     TVolgaGroupIndex group_;
-    bool storeOrder_ = true;  // records_ lists the records in the order of their numbers
+    bool storeOrder_ = true;  // records_ lists the numbers ascending
     std::string sectionText_;
     size_t recordSize_ = 0;
     size_t varCount_ = 0;

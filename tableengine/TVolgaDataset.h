@@ -226,7 +226,7 @@ private:
     void BindFields();
     void RebindFields();
     void BuildVisibleList(bool keepPosition);
-    bool GroupCandidates(std::vector<TVolgaRecord*>& out) const;
+    bool GroupCandidates(std::vector<uint32_t>& out) const;
     bool RecordPassesFilter(TVolgaRecord* rec);
     bool InRange(const TVolgaRecord* rec) const;
     void CheckActive() const;

@@ -60,7 +60,7 @@ inline void CopyValue(uint8_t* dst, const uint8_t* src, size_t n) {
 // record joins its group (while it is still in the cache) when the cursor groups its records.
 class KeepRecords {
 public:
-    KeepRecords(TVolgaCursor& cursor, TVolgaRecordStore& store, std::vector<TVolgaRecord*>& records,
+    KeepRecords(TVolgaCursor& cursor, TVolgaRecordStore& store, std::vector<uint32_t>& records,
                 uint32_t declared, TVolgaGroupIndex& group, const TVolgaField* groupField)
         : cursor_(cursor),
           store_(store),
@@ -85,8 +85,9 @@ public:
         rec_->Status = TVolgaRecordStatus::rsUnchanged;
         rec_->StoredSize = storedSize;
         if (!cursor_.OnLoadRecord || cursor_.OnLoadRecord(cursor_, *rec_)) {
-            records_.push_back(rec_);
-            if (groupField_) group_.Add(groupField_->TextView(rec_->Data), store_.Number(rec_));
+            const uint32_t number = store_.Number(rec_);
+            records_.push_back(number);
+            if (groupField_) group_.Add(groupField_->TextView(rec_->Data), number);
         } else {
             store_.DropNewest(rec_, mark_);
         }
@@ -108,7 +109,7 @@ public:
 private:
     TVolgaCursor& cursor_;
     TVolgaRecordStore& store_;
-    std::vector<TVolgaRecord*>& records_;
+    std::vector<uint32_t>& records_;
     TVolgaRecord* rec_ = nullptr;
     TVolgaRecordStore::Mark mark_;
     uint32_t declared_;
@@ -410,13 +411,13 @@ bool TVolgaCursor::LoadInternal(std::string_view imageIn, std::string& message, 
 
     if (autoIncField_) {
         const TVolgaField* ai = autoIncField_;
-        std::stable_sort(records_.begin(), records_.end(),
-                         [ai](const TVolgaRecord* a, const TVolgaRecord* b) {
-                             return ai->GetInt(a->Data) < ai->GetInt(b->Data);
-                         });
+        const TVolgaRecordStore& store = *store_;
+        std::stable_sort(records_.begin(), records_.end(), [&](uint32_t a, uint32_t b) {
+            return ai->GetInt(store.At(a)->Data) < ai->GetInt(store.At(b)->Data);
+        });
         lastAutoInc_ = 0;
         if (!records_.empty()) {
-            int64_t last = ai->GetInt(records_.back()->Data);
+            int64_t last = ai->GetInt(store.At(records_.back())->Data);
             lastAutoInc_ = last < 0 ? 0 : static_cast<int32_t>(last);
         }
         RecordOrderChanged();

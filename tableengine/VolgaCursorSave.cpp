@@ -84,7 +84,7 @@ std::string TVolgaCursor::BuildEmptyImage(const std::vector<TVolgaFieldDef>& def
 size_t TVolgaCursor::EstimatedImageSize() const {
     size_t size = 5 + 12 + sectionText_.size() + (Password.empty() ? 0 : 40);
     if (!Notes.empty()) size += Notes.size() + 3;
-    for (const auto& r : records_)
+    for (const TVolgaRecord* r : Records())
         if (r->IsLive())
             size += static_cast<size_t>(r->StoredSize == TVolgaStoredSize::kUnknown
                                             ? ComputeStoredSize(r->Data)
@@ -129,7 +129,7 @@ size_t TVolgaCursor::BuildImage(std::string& out) {
     // it keeps the records readable.
     bool markerClash = false;
     if (Notes.empty() && !fields_.empty()) {
-        for (const auto& rp : records_) {
+        for (const TVolgaRecord* rp : Records()) {
             if (!rp->IsLive()) continue;
             const TVolgaField& f0 = *fields_[0];
             if (f0.DataType == TVolgaFieldType::SmallStr) {
@@ -153,7 +153,7 @@ size_t TVolgaCursor::BuildImage(std::string& out) {
     const size_t n = fields_.size();
     size_t handled = 0;
     int lastPercent = -1;
-    for (const auto& rp : records_) {
+    for (const TVolgaRecord* rp : Records()) {
         ++handled;
         if (!rp->IsLive()) continue;
         const TVolgaRecordView d = rp->Data;

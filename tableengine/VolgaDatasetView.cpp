@@ -55,7 +55,7 @@ bool TVolgaDataset::RecordPassesFilter(TVolgaRecord* rec) {
     return accept;
 }
 
-bool TVolgaDataset::GroupCandidates(std::vector<TVolgaRecord*>& out) const {
+bool TVolgaDataset::GroupCandidates(std::vector<uint32_t>& out) const {
     for (const TVolgaCField& c : filter_.Conditions())
         if (c.Op == TVolgaCompareOp::Equal && c.Left && !c.Right &&
             cursor_->GroupCandidates(*c.Left, c.Left->TextView(c.LiteralValue), out))
@@ -75,9 +75,9 @@ void TVolgaDataset::BuildVisibleList(bool keepPosition) {
     }
     visible_.clear();
     // A filter that asks for one text of the grouped field reads only the records of that text.
-    std::vector<TVolgaRecord*> candidates;
+    std::vector<uint32_t> candidates;
     const bool grouped = filtered_ && GroupCandidates(candidates);
-    const auto& recs = grouped ? candidates : cursor_->Records();
+    const TVolgaRecordList recs = grouped ? cursor_->ListOf(candidates) : cursor_->Records();
     visible_.reserve(recs.size());
     for (size_t i = 0; i < recs.size(); ++i) {
         // Fetch the records ahead while this one is tested (sorted or edited records do not
