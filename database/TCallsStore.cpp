@@ -7,7 +7,6 @@
 #include <cmath>
 #include <exception>
 #include <string>
-#include <unordered_map>
 
 #include "DatabaseTexts.h"
 #include "TChannelTable.h"
@@ -66,6 +65,7 @@ TCallsStore::TCallsStore(TfmPelmorantDB& db, TPelmGlobals& globals, TLiveSetting
       queSearch_(&db.dbPelmorant) {
     tblCalls_.Name = "tblCalls";
     tblCalls_.GroupField = "FolderId";  // a folder's calls are read without a pass over all
+    tblCalls_.KeyField = "callID";      // and a call is found by its callID without one
     tblCalls_.AddCalcField("duration", FT::ftTime).DisplayFormat = "hh:nn:ss";
     tblCalls_.AddCalcField("callDir", FT::ftString, 20);
     tblCalls_.OnCalcFields = [this](TVolgaDataset& ds) { CallsCalcFields(ds); };
@@ -290,23 +290,16 @@ QString TCallsStore::DeleteCalls(Rows in, const std::vector<int>& rows, const Pr
     return ChangeRows(in, rows, progress, [](TVolgaDataset& calls) { calls.Delete(); });
 }
 
-// The records of the calls with these callIDs among the shown ones, found in one pass (null
-// for a callID not there).
+// The records of the calls with these callIDs (null for a callID no call has), found through
+// the callID index. Every call is shown (the caller lifts the filter): the first live record
+// with a callID is the first shown.
 std::vector<TVolgaBookmark> TCallsStore::RecordsOf(const TVolgaTable& calls,
                                                    const QStringList& ids) {
-    std::unordered_map<std::string, TVolgaBookmark> found;
-    for (const QString& id : ids) found.emplace(id.toStdString(), nullptr);
-    const TVolgaField* id = calls.Cursor()->FieldByName("callID");
-    size_t left = found.size();
-    for (int r = 0; r < calls.RecordCount() && left > 0; ++r) {
-        const TVolgaRecord* record = calls.VisibleRecord(r);
-        auto it = found.find(std::string(id->TextView(record->Data)));
-        if (it == found.end() || it->second) continue;  // the first call with a callID
-        it->second = record;
-        --left;
-    }
+    const TVolgaCursor* cursor = calls.Cursor();
+    const TVolgaField* id = cursor->FieldByName("callID");
     std::vector<TVolgaBookmark> marks;
-    for (const QString& id : ids) marks.push_back(found[id.toStdString()]);
+    marks.reserve(static_cast<size_t>(ids.size()));
+    for (const QString& text : ids) marks.push_back(cursor->FindKey(*id, text.toStdString()));
     return marks;
 }
 

@@ -31,6 +31,9 @@ void TVolgaCursor::Swap(TVolgaCursor& o) {
     std::swap(GroupField, o.GroupField);
     std::swap(groupField_, o.groupField_);
     std::swap(group_, o.group_);
+    std::swap(KeyField, o.KeyField);
+    std::swap(keyField_, o.keyField_);
+    std::swap(keys_, o.keys_);
     std::swap(storeOrder_, o.storeOrder_);
     std::swap(sectionText_, o.sectionText_);
     std::swap(recordSize_, o.recordSize_);
@@ -48,25 +51,70 @@ void TVolgaCursor::ClearRecords() {
     backups_.clear();
     store_->Clear();
     group_.Clear();
+    keys_.Clear();
     storeOrder_ = true;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Grouping
+// Grouping and the key index
 
-std::string_view TVolgaCursor::GroupText(const TVolgaRecord* record) const {
-    return groupField_->TextView(record->Data);
+namespace {
+
+// A String field named `name`, or null.
+const TVolgaField* TextField(const TVolgaCursor& cursor, const std::string& name) {
+    const TVolgaField* f = name.empty() ? nullptr : cursor.FieldByName(name);
+    return f && (f->DataType == TVolgaFieldType::SmallStr || f->DataType == TVolgaFieldType::String)
+               ? f
+               : nullptr;
 }
 
-// Before the records are read: the field they are grouped by (they join their groups as they
-// are kept).
-void TVolgaCursor::StartGroups() {
+}  // namespace
+
+// Before the records are read: the fields they are grouped and found by (they join the
+// indexes as they are kept).
+void TVolgaCursor::StartIndexes(uint32_t expected) {
     group_.Clear();
-    const TVolgaField* f = GroupField.empty() ? nullptr : FieldByName(GroupField);
-    groupField_ =
-        f && (f->DataType == TVolgaFieldType::SmallStr || f->DataType == TVolgaFieldType::String)
-            ? f
-            : nullptr;
+    groupField_ = TextField(*this, GroupField);
+    keyField_ = TextField(*this, KeyField);
+    keys_.Clear();
+    if (keyField_) keys_.Start(expected);
+}
+
+void TVolgaCursor::FinishIndexes() {
+    group_.Shrink();
+    if (keyField_) keys_.Finish();
+}
+
+TVolgaCursor::IndexTexts TVolgaCursor::IndexedTexts(const TVolgaRecord* record) const {
+    IndexTexts t;
+    if (groupField_) t.Group = groupField_->TextView(record->Data);
+    if (keyField_) t.Key = keyField_->TextView(record->Data);
+    return t;
+}
+
+// A record's number joins the key index; the index is built again from every record when the
+// numbers noted since its build have grown too many.
+void TVolgaCursor::AddKey(const TVolgaRecord* record, uint32_t number) {
+    if (!keys_.Add(keyField_->TextView(record->Data), number)) return;
+    const auto count = static_cast<uint32_t>(records_.size());
+    keys_.Start(count);
+    for (uint32_t n = 0; n < count; ++n) keys_.Next(keyField_->TextView(store_->At(n)->Data));
+    keys_.Finish();
+}
+
+TVolgaRecord* TVolgaCursor::FindKey(const TVolgaField& field, std::string_view text) const {
+    if (&field == keyField_ && storeOrder_) {
+        std::vector<uint32_t> numbers;
+        keys_.Find(text, numbers);
+        for (uint32_t n : numbers) {
+            TVolgaRecord* r = n < records_.size() ? store_->At(n) : nullptr;
+            if (r && r->IsLive() && field.TextView(r->Data) == text) return r;
+        }
+        return nullptr;
+    }
+    for (TVolgaRecord* r : Records())
+        if (r->IsLive() && field.TextView(r->Data) == text) return r;
+    return nullptr;
 }
 
 void TVolgaCursor::RecordOrderChanged() {
@@ -104,6 +152,8 @@ void TVolgaCursor::Layout() {
     store_->Reset(recordSize_, std::move(varOffsets));
     groupField_ = nullptr;
     group_.Clear();
+    keyField_ = nullptr;
+    keys_.Clear();
     storeOrder_ = true;
 }
 
@@ -176,7 +226,9 @@ TVolgaRecord* TVolgaCursor::PostRecord(const TVolgaRecordData& source, TVolgaRec
         records_.push_back(store_->Number(rec));
         store_->Write(rec, source);
         if (autoIncField_) SetAutoInc(rec, ++lastAutoInc_);
-        if (groupField_) group_.Add(GroupText(rec), store_->Number(rec));
+        const uint32_t number = store_->Number(rec);
+        if (groupField_) group_.Add(groupField_->TextView(rec->Data), number);
+        if (keyField_) AddKey(rec, number);
         rec->Status = TVolgaRecordStatus::rsInserted;
         rec->StoredSize = ComputeStoredSize(rec->Data);
         return rec;
@@ -191,10 +243,10 @@ TVolgaRecord* TVolgaCursor::PostRecord(const TVolgaRecordData& source, TVolgaRec
     }
     // The engine owns the AutoInc value.
     const int64_t autoInc = autoIncField_ ? autoIncField_->GetInt(existing->Data) : 0;
-    const std::string oldText = groupField_ ? std::string(GroupText(existing)) : std::string();
+    const IndexTexts before = IndexedTexts(existing);
     store_->Write(existing, source);
     if (autoIncField_) SetAutoInc(existing, autoInc);
-    Regroup(existing, oldText);
+    Reindex(existing, before);
     if (existing->Status == TVolgaRecordStatus::rsUnchanged)
         existing->Status = TVolgaRecordStatus::rsModified;
     existing->StoredSize = ComputeStoredSize(existing->Data);
@@ -207,20 +259,24 @@ void TVolgaCursor::SetAutoInc(TVolgaRecord* record, int64_t value) {
 }
 
 void TVolgaCursor::SetRecordValues(TVolgaRecord* record, const TVolgaRecordData& source) {
-    const std::string oldText = groupField_ ? std::string(GroupText(record)) : std::string();
+    const IndexTexts before = IndexedTexts(record);
     store_->Write(record, source);
     record->StoredSize = ComputeStoredSize(record->Data);
-    Regroup(record, oldText);
+    Reindex(record, before);
 }
 
-// After a record's values changed: it moves to the list of its new text.
-void TVolgaCursor::Regroup(TVolgaRecord* record, const std::string& oldText) {
-    if (!groupField_) return;
-    const std::string_view text = GroupText(record);
-    if (text == oldText) return;
+// After a record's values changed: it moves to the list of its new text, and is found by its
+// new key.
+void TVolgaCursor::Reindex(TVolgaRecord* record, const IndexTexts& before) {
     const uint32_t number = store_->Number(record);
-    group_.Remove(oldText, number);
-    group_.Add(text, number);
+    if (groupField_) {
+        const std::string_view text = groupField_->TextView(record->Data);
+        if (text != before.Group) {
+            group_.Remove(before.Group, number);
+            group_.Add(text, number);
+        }
+    }
+    if (keyField_ && keyField_->TextView(record->Data) != before.Key) AddKey(record, number);
 }
 
 // Whether the record is one of this cursor's (not only of its store: a record a load did not

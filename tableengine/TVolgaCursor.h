@@ -17,6 +17,7 @@
 
 #include "TVolgaField.h"
 #include "TVolgaGroupIndex.h"
+#include "TVolgaKeyIndex.h"
 #include "TVolgaRecord.h"
 #include "TVolgaRecordList.h"
 #include "TVolgaRecordStore.h"
@@ -116,6 +117,13 @@ public:
     // record order; false when the records are not grouped by `field`.
     bool GroupCandidates(const TVolgaField& field, std::string_view text,
                          std::vector<uint32_t>& out) const;
+    // The records found by the text of the field named KeyField (a String field meant to hold a
+    // value of its own in each record; set it before the load): indexed with the records and
+    // kept as they are posted and undone.
+    std::string KeyField;
+    // The first live record, in the cursor's order, whose `field` holds `text` exactly; null when
+    // none does. Found through the index when `field` is the key field, else by a pass.
+    TVolgaRecord* FindKey(const TVolgaField& field, std::string_view text) const;
     // The records of numbers GroupCandidates gave (the list must outlive the view).
     TVolgaRecordList ListOf(const std::vector<uint32_t>& numbers) const {
         return {numbers, *store_};
@@ -172,10 +180,16 @@ private:
     void AddField(std::unique_ptr<TVolgaField> f);
     void SetAutoInc(TVolgaRecord* record, int64_t value);
     bool Holds(const TVolgaRecord* record) const;
-    void StartGroups();
-    std::string_view GroupText(const TVolgaRecord* record) const;
+    // The texts a record is indexed by (its group's, its key).
+    struct IndexTexts {
+        std::string Group, Key;
+    };
+    void StartIndexes(uint32_t expected);
+    void FinishIndexes();
+    IndexTexts IndexedTexts(const TVolgaRecord* record) const;
     void RecordOrderChanged();
-    void Regroup(TVolgaRecord* record, const std::string& oldText);
+    void Reindex(TVolgaRecord* record, const IndexTexts& before);
+    void AddKey(const TVolgaRecord* record, uint32_t number);
 
     std::vector<std::unique_ptr<TVolgaField>> fields_;
     std::unique_ptr<TVolgaRecordStore> store_;
@@ -185,6 +199,8 @@ private:
     std::unordered_map<const TVolgaRecord*, TVolgaRecordData> backups_;
     const TVolgaField* groupField_ = nullptr;  // null: no grouping
     TVolgaGroupIndex group_;
+    const TVolgaField* keyField_ = nullptr;  // null: no key index
+    TVolgaKeyIndex keys_;
     bool storeOrder_ = true;  // records_ lists the numbers ascending
     std::string sectionText_;
     size_t recordSize_ = 0;

@@ -69,6 +69,7 @@ void TVolgaTable::PrepareCursor(TVolgaCursor& cursor) {
     cursor.Password = password_;
     cursor.PartialOpen = PartialOpen;
     cursor.GroupField = GroupField;
+    cursor.KeyField = KeyField;
     cursor.OnPasswordPrompt = OnPassword;
     cursor.OnProgress = [this](int percent) { NotifyCallback(percent); };
 }

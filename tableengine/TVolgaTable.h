@@ -30,6 +30,9 @@ public:
     // a filter that asks for one text of it reads the records of that text only. Set it before
     // the table is opened.
     std::string GroupField;
+    // A String field meant to hold a value of its own in each record, indexed as the records
+    // are loaded (TVolgaCursor::KeyField, FindKey). Set it before the table is opened.
+    std::string KeyField;
 
     // The table's file: DatabasePath + TableName, or TableName itself when it holds a folder
     // or there is no database.

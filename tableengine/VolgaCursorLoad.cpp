@@ -57,17 +57,19 @@ inline void CopyValue(uint8_t* dst, const uint8_t* src, size_t n) {
 }
 
 // Places each record read in the cursor's store and keeps those the load hook accepts; a kept
-// record joins its group (while it is still in the cache) when the cursor groups its records.
+// record joins the cursor's indexes (while it is still in the cache).
 class KeepRecords {
 public:
+    // The indexes a kept record joins (a null field: none).
+    struct Indexes {
+        TVolgaGroupIndex& Group;
+        const TVolgaField* GroupField;
+        TVolgaKeyIndex& Keys;
+        const TVolgaField* KeyField;
+    };
     KeepRecords(TVolgaCursor& cursor, TVolgaRecordStore& store, std::vector<uint32_t>& records,
-                uint32_t declared, TVolgaGroupIndex& group, const TVolgaField* groupField)
-        : cursor_(cursor),
-          store_(store),
-          records_(records),
-          declared_(declared),
-          group_(group),
-          groupField_(groupField) {}
+                uint32_t declared, const Indexes& indexes)
+        : cursor_(cursor), store_(store), records_(records), declared_(declared), in_(indexes) {}
 
     void Begin() {
         Abandon();
@@ -87,7 +89,8 @@ public:
         if (!cursor_.OnLoadRecord || cursor_.OnLoadRecord(cursor_, *rec_)) {
             const uint32_t number = store_.Number(rec_);
             records_.push_back(number);
-            if (groupField_) group_.Add(groupField_->TextView(rec_->Data), number);
+            if (in_.GroupField) in_.Group.Add(in_.GroupField->TextView(rec_->Data), number);
+            if (in_.KeyField) in_.Keys.Next(in_.KeyField->TextView(rec_->Data));
         } else {
             store_.DropNewest(rec_, mark_);
         }
@@ -114,8 +117,7 @@ private:
     TVolgaRecordStore::Mark mark_;
     uint32_t declared_;
     int lastPercent_ = -1;
-    TVolgaGroupIndex& group_;
-    const TVolgaField* groupField_;
+    Indexes in_;
 };
 
 // Builds nothing: the walk only checks the records and counts them.
@@ -379,9 +381,11 @@ bool TVolgaCursor::LoadInternal(std::string_view imageIn, std::string& message, 
         walk(sink);
     } else {
         // Never reserve more than the bytes left could hold.
-        records_.reserve(std::min<size_t>(declared, rd.Left() / n + 1));
-        StartGroups();
-        KeepRecords sink(*this, *store_, records_, declared, group_, groupField_);
+        const size_t expected = std::min<size_t>(declared, rd.Left() / n + 1);
+        records_.reserve(expected);
+        StartIndexes(static_cast<uint32_t>(expected));
+        KeepRecords sink(*this, *store_, records_, declared,
+                         {group_, groupField_, keys_, keyField_});
         walk(sink);
         sink.Abandon();
     }
@@ -422,6 +426,6 @@ bool TVolgaCursor::LoadInternal(std::string_view imageIn, std::string& message, 
         }
         RecordOrderChanged();
     }
-    group_.Shrink();
+    FinishIndexes();
     return true;
 }
