@@ -64,11 +64,16 @@ void OpenCalls(TVolgaTable& t, const std::string& path) {
     t.Open();
 }
 
-// Load of the image alone, from memory.
+// Load of the image alone, from memory; with argument 1 the records are grouped by folder and
+// indexed by callID as the program's Calls table is.
 void BM_CursorLoadImage(benchmark::State& state) {
     const std::string& image = Fixture::Get().Image();
     for (auto _ : state) {
         TVolgaCursor c;
+        if (state.range(0) == 1) {
+            c.GroupField = "FolderId";
+            c.KeyField = "callID";
+        }
         std::string message;
         if (!c.LoadFromImage(image, message)) state.SkipWithError(message.c_str());
         benchmark::DoNotOptimize(c.RecordCount());
@@ -78,7 +83,7 @@ void BM_CursorLoadImage(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
 }
-BENCHMARK(BM_CursorLoadImage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CursorLoadImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Building the image alone, into memory.
 void BM_CursorBuildImage(benchmark::State& state) {
