@@ -1,5 +1,7 @@
 #include "TVolgaRecordStore.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -18,6 +20,23 @@ constexpr size_t kOffsetBits = 20;
 constexpr size_t kMaxChunks = size_t{1} << 12;
 constexpr size_t kMaxShared = 32;  // longest value shared between records
 constexpr size_t kMaxSharedCount = 16384;
+
+// A block of `bytes` (a multiple of the block size) aligned to the block size, taken from the
+// system directly: an aligned allocation of the C library writes its bookkeeping into two pages
+// outside such a block, which then take memory for nothing (1.5 MiB for a million calls).
+void* NewBlock(size_t bytes) {
+    const size_t span = bytes + TVolgaRecordStore::kBlockSize;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t block =
+        (start + TVolgaRecordStore::kBlockSize - 1) & ~uintptr_t{TVolgaRecordStore::kBlockSize - 1};
+    // The pages before and after the block go back.
+    if (block > start) munmap(mapped, block - start);
+    if (start + span > block + bytes)
+        munmap(reinterpret_cast<void*>(block + bytes), start + span - (block + bytes));
+    return reinterpret_cast<void*>(block);
+}
 
 size_t LengthBytes(size_t n) {
     size_t b = 1;
@@ -52,7 +71,7 @@ void TVolgaRecordStore::Reset(size_t recordSize, std::vector<uint32_t> varOffset
 }
 
 void TVolgaRecordStore::Clear() {
-    for (void* b : blocks_) std::free(b);
+    for (void* b : blocks_) munmap(b, blockBytes_);
     blocks_.clear();
     usedInLast_ = 0;
     chunks_.clear();
@@ -64,8 +83,7 @@ void TVolgaRecordStore::Clear() {
 
 TVolgaRecord* TVolgaRecordStore::NewRecord() {
     if (blocks_.empty() || usedInLast_ == perBlock_) {
-        void* block = std::aligned_alloc(kBlockSize, blockBytes_);
-        if (!block) throw std::bad_alloc();
+        void* block = NewBlock(blockBytes_);
         const TVolgaRecordStore* self = this;
         std::memcpy(block, &self, sizeof self);
         const auto place = static_cast<uint32_t>(blocks_.size());
