@@ -36,11 +36,39 @@ void CheckAgrees(std::string_view image, bool partial, bool loaded, const std::s
     if (c.RecordCount() != 0) Fail("a check keeps records");
 }
 
+// The first text field of the image, or empty.
+std::string FirstTextField(std::string_view image, bool protectedImage) {
+    TVolgaCursor header;
+    if (protectedImage) header.Password = kPassword;
+    std::string message;
+    if (!header.LoadHeader(image, message)) return {};
+    for (int i = 0; i < header.FieldCount(); ++i) {
+        const TVolgaField* f = header.Field(i);
+        if (f->DataType == TVolgaFieldType::SmallStr || f->DataType == TVolgaFieldType::String)
+            return f->Name;
+    }
+    return {};
+}
+
+// Every live record is found by its key among the records that hold it.
+void CheckKeys(const TVolgaCursor& c) {
+    const TVolgaField* key = c.KeyField.empty() ? nullptr : c.FieldByName(c.KeyField);
+    if (!key) return;
+    for (const TVolgaRecord* r : c.Records()) {
+        if (!r->IsLive()) continue;
+        const TVolgaRecord* found = c.FindKey(*key, key->TextView(r->Data));
+        if (!found || key->TextView(found->Data) != key->TextView(r->Data))
+            Fail("a record is not found by its key");
+    }
+}
+
 void LoadAndRoundTrip(std::string_view image, bool partial) {
     const bool protectedImage = image.size() >= 5 && image[4] == 'P';
     TVolgaCursor c;
     if (protectedImage) c.Password = kPassword;
     c.PartialOpen = partial;
+    // The records grouped and indexed by their first text field, as the program's calls are.
+    c.GroupField = c.KeyField = FirstTextField(image, protectedImage);
     std::string message;
     const bool loaded = c.LoadFromImage(image, message);
     CheckAgrees(image, partial, loaded, message, c);
@@ -53,6 +81,7 @@ void LoadAndRoundTrip(std::string_view image, bool partial) {
         return;
     }
     if (!partial && !message.empty()) Fail("a complete load reports no message");
+    CheckKeys(c);
 
     std::string rebuilt;
     size_t length = c.BuildImage(rebuilt);
