@@ -118,7 +118,6 @@ TVolgaRecord* TVolgaCursor::FindKey(const TVolgaField& field, std::string_view t
 }
 
 void TVolgaCursor::RecordOrderChanged() {
-    storeOrder_ = true;
     storeOrder_ = std::is_sorted(records_.begin(), records_.end());
 }
 
@@ -223,10 +222,10 @@ TVolgaRecord* TVolgaCursor::PostRecord(const TVolgaRecordData& source, TVolgaRec
                                        std::string& message) {
     if (!existing) {
         TVolgaRecord* rec = store_->NewRecord();
-        records_.push_back(store_->Number(rec));
+        const uint32_t number = store_->Number(rec);
+        records_.push_back(number);
         store_->Write(rec, source);
         if (autoIncField_) SetAutoInc(rec, ++lastAutoInc_);
-        const uint32_t number = store_->Number(rec);
         if (groupField_) group_.Add(groupField_->TextView(rec->Data), number);
         if (keyField_) AddKey(rec, number);
         rec->Status = TVolgaRecordStatus::rsInserted;
