@@ -1,11 +1,12 @@
 // The records of a table found by the text of one field meant to hold a value of its own in each
 // record (the program's calls by callID). The record numbers (TVolgaRecordStore::Number) lie in
-// buckets by a hash of the text, some 32 records to a bucket, ascending in each and kept as the
-// differences between them in two bytes (a larger difference takes six): about two bytes a
-// record. Numbers noted after the build (a record posted, a text changed) wait in a short list
-// beside the buckets until the owner builds the index again, which Add asks for when the list has
-// grown. The index may name records that no longer hold the text (changed, deleted, or two
-// records with one text): the reader checks each record it takes. Texts are compared exactly.
+// buckets by a hash of the text, 32 to 64 records a bucket (more beyond two million records),
+// ascending in each and kept as the differences between them in two bytes (a larger difference
+// takes six): about two bytes a record. Numbers noted after the build (a record posted, a text
+// changed) wait in a short list beside the buckets until the owner builds the index again, which
+// Add asks for when the list has grown. The index may name records that no longer hold the text
+// (changed, deleted, or two records with one text): the reader checks each record it takes.
+// Texts are compared exactly.
 //
 // Threads: as its cursor (see TVolgaCursor.h): one thread at a time.
 #pragma once
