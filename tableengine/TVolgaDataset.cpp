@@ -9,6 +9,7 @@
 
 #include "EVolgaError.h"
 #include "TVolgaDatabase.h"
+#include "TVolgaEnv.h"
 #include "VolgaText.h"
 
 std::function<std::string()> TVolgaDataset::UniqueIdGenerator;
@@ -57,6 +58,10 @@ void TVolgaDataset::ApplyMasterLink() {
 void TVolgaDataset::NotifyDetails() {
     for (TVolgaDataset* d : details_)
         if (d->Active()) d->ApplyMasterLink();
+}
+
+TVolgaEnv* TVolgaDataset::FileAccess() const {
+    return (database_ && database_->Env) ? database_->Env : TVolgaEnv::Default();
 }
 
 void TVolgaDataset::SetDatabase(TVolgaDatabase* db) {

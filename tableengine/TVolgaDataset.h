@@ -54,6 +54,8 @@ public:
     // Properties.
     TVolgaDatabase* Database() const { return database_; }
     void SetDatabase(TVolgaDatabase* db);  // closes the dataset
+    // The file access of the database, or the default one when there is none.
+    TVolgaEnv* FileAccess() const;
     const std::string& IndexFieldNames() const { return indexFieldNames_; }
     void SetIndexFieldNames(const std::string& names);
     TVolgaSortOptions SortOptions() const { return sortOptions_; }

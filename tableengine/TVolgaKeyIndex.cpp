@@ -89,8 +89,3 @@ void TVolgaKeyIndex::Find(std::string_view text, std::vector<uint32_t>& out) con
         out.erase(std::unique(out.begin(), out.end()), out.end());
     }
 }
-
-size_t TVolgaKeyIndex::MemoryUse() const {
-    return starts_.capacity() * sizeof(uint32_t) + units_.capacity() * sizeof(uint16_t) +
-           recent_.capacity() * sizeof(recent_[0]);
-}

@@ -31,8 +31,6 @@ public:
     bool Add(std::string_view text, uint32_t number);
     // The numbers of the records that may hold `text`, ascending.
     void Find(std::string_view text, std::vector<uint32_t>& out) const;
-    // Bytes the index takes (for the benchmarks and tests).
-    size_t MemoryUse() const;
 
 private:
     static uint32_t Hash(std::string_view text);

@@ -65,7 +65,7 @@ std::string TVolgaTable::FileName() const {
 }
 
 void TVolgaTable::PrepareCursor(TVolgaCursor& cursor) {
-    cursor.Env = (Database() && Database()->Env) ? Database()->Env : TVolgaEnv::Default();
+    cursor.Env = FileAccess();
     cursor.Password = password_;
     cursor.PartialOpen = PartialOpen;
     cursor.GroupField = GroupField;
@@ -75,7 +75,7 @@ void TVolgaTable::PrepareCursor(TVolgaCursor& cursor) {
 }
 
 void TVolgaTable::LoadData() {
-    TVolgaEnv* env = (Database() && Database()->Env) ? Database()->Env : TVolgaEnv::Default();
+    TVolgaEnv* env = FileAccess();
     auto load = [&](std::string_view image) {
         auto fresh = std::make_unique<TVolgaCursor>();
         PrepareCursor(*fresh);

@@ -170,7 +170,7 @@ void TVolgaCustomQuery::PrepareInternal() {
 void TVolgaCustomQuery::AddTables() {
     const TVolgaQStatement& st = statement_;
     const std::string dir = Database() ? Database()->DatabasePath() : std::string();
-    TVolgaEnv* env = (Database() && Database()->Env) ? Database()->Env : TVolgaEnv::Default();
+    TVolgaEnv* env = FileAccess();
     for (const TVolgaQSource& src : st.Sources) {
         for (const TVolgaQTable& t : tables_)
             if (VolgaSameTextCI(t.Alias, src.Alias))

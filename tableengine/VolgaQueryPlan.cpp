@@ -63,14 +63,14 @@ void TVolgaCustomQuery::ReleaseTables() {
 }
 
 bool TVolgaCustomQuery::ReadImage(const TVolgaQTable& t, TVolgaQImage& image) const {
-    TVolgaEnv* env = (Database() && Database()->Env) ? Database()->Env : TVolgaEnv::Default();
+    TVolgaEnv* env = FileAccess();
     std::string error;
     return env->FileExists(t.Path) && image.Load(env, t.Path, error);
 }
 
 std::unique_ptr<TVolgaCursor> TVolgaCustomQuery::NewTableCursor() const {
     auto cursor = std::make_unique<TVolgaCursor>();
-    cursor->Env = (Database() && Database()->Env) ? Database()->Env : TVolgaEnv::Default();
+    cursor->Env = FileAccess();
     cursor->Password = TablePassword();
     return cursor;
 }

@@ -1,11 +1,12 @@
 // TVolgaCustomQuery: loading the tables (a table's row conditions applied while it is read) and
 // joining their records into the rows of the result.
+#include "TVolgaCustomQuery.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "EVolgaError.h"
-#include "TVolgaCustomQuery.h"
 #include "TVolgaDatabase.h"
 #include "TVolgaFilter.h"
 #include "VolgaQueryInternal.h"
